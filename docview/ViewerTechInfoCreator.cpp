@@ -54,7 +54,11 @@ void CViewerTechInfoCreator::_OpenDocument(const std::string& path) {
         std::string text;
         FormatVXError(text, "Error in opening Viewer Technology document '%s'. (%s)", path.c_str(),
                       GetDAErrorString(result).c_str());
-        Throw(text, __LINE__);
+        // The layer's own words for the failure (a text's line and byte it cannot read, ...) are
+        // the details a window shows.
+        const std::string details = plat::docview::errorDetails();
+        ThrowVXExceptionFn(1, text.c_str(), details.empty() ? nullptr : details.c_str(), kSource, __LINE__,
+                           true);
     }
 }
 

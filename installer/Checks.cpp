@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "installer/AsOwner.h"
 #include "installer/CustomAction.h"
 #include "installer/RavlocApi.h"
 #include "installer/Settings.h"
@@ -153,6 +154,52 @@ std::optional<CopyFailure> copyTree(int from, int to, const fs::path& toPath, in
     return failure;
 }
 
+// Copies the script folder into the destination, which must lie inside the installation's home (or
+// root); what fails is reported.
+void copyScripts(const fs::path& folder, const std::string& source, const std::string& destination) {
+    std::error_code error;
+    // The copy goes only into the installation's home (or root), and neither into the folder it
+    // copies (which would copy itself level after level) nor into a folder holding it (which
+    // would change it).
+    std::string reached;
+    std::string sourceFolder = fs::weakly_canonical(folder, error).string();
+    if (error) sourceFolder = folder.lexically_normal().string();
+    if (!InsideTarget(destination, reached)) {
+        TZ_LOG_ERROR(kUnit, reached.empty() ? kBadPathname : kAccessDenied);
+        LogInstallMessageF("ERROR: Failed to copy files from %s to %s", source.c_str(), destination.c_str());
+        ReportFailure(OutsideTargetText("MigrateGlobalSettings", destination));
+        return;
+    }
+    if (LiesWithin(reached, sourceFolder) || LiesWithin(sourceFolder, reached)) {
+        TZ_LOG_ERROR(kUnit, kInvalidParameter);
+        LogInstallMessageF("ERROR: Failed to copy files from %s to %s", source.c_str(), destination.c_str());
+        ReportFailure("Did not copy the script files from " + folder.string() + " to", destination,
+                      LiesWithin(reached, sourceFolder)
+                          ? "the destination lies inside the folder it would copy"
+                          : "the destination holds the folder it would copy");
+        return;
+    }
+    // The destination as reached, its links resolved once; below it the copy follows none.
+    std::optional<CopyFailure> failure;
+    fs::create_directories(reached, error);
+    if (error) failure = CopyFailure{reached, ErrnoText(error.value())};
+    if (!failure) {
+        Descriptor from(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        Descriptor to(::open(reached.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (from.get() < 0)
+            failure = errnoFailure(folder);
+        else if (to.get() < 0)
+            failure = errnoFailure(reached);
+        else
+            failure = copyTree(from.get(), to.get(), reached, 0);
+    }
+    if (failure) {
+        LogInstallMessageF("ERROR: Failed to copy files from %s to %s", source.c_str(), destination.c_str());
+        ReportFailure("Could not copy the script files from " + folder.string() + " to",
+                      failure->path.string(), failure->why);
+    }
+}
+
 }  // namespace
 
 std::uint32_t SetQRBSecurityGroup(plat::msi::Context& install, const HostNameSource& hostName) {
@@ -286,45 +333,12 @@ std::uint32_t MigrateGlobalSettings(plat::msi::Context* install) {
             "MigrateGlobalSettings takes CustomActionData=DESTINATION FOLDER of at most 259 characters");
         return 0;
     }
-    // The copy goes only into the installation's home (or root), and neither into the folder it
-    // copies (which would copy itself level after level) nor into a folder holding it (which
-    // would change it).
-    std::string reached;
-    std::string sourceFolder = fs::weakly_canonical(folder, error).string();
-    if (error) sourceFolder = folder.lexically_normal().string();
-    if (!InsideTarget(destination, reached)) {
-        TZ_LOG_ERROR(kUnit, reached.empty() ? kBadPathname : kAccessDenied);
-        LogInstallMessageF("ERROR: Failed to copy files from %s to %s", source.c_str(), destination.c_str());
-        ReportFailure(OutsideTargetText(__func__, destination));
-        return 0;
-    }
-    if (LiesWithin(reached, sourceFolder) || LiesWithin(sourceFolder, reached)) {
-        TZ_LOG_ERROR(kUnit, kInvalidParameter);
-        LogInstallMessageF("ERROR: Failed to copy files from %s to %s", source.c_str(), destination.c_str());
-        ReportFailure("Did not copy the script files from " + folder.string() + " to", destination,
-                      LiesWithin(reached, sourceFolder) ? "the destination lies inside the folder it would copy"
-                                                        : "the destination holds the folder it would copy");
-        return 0;
-    }
-    // The destination as reached, its links resolved once; below it the copy follows none.
-    std::optional<CopyFailure> failure;
-    fs::create_directories(reached, error);
-    if (error) failure = CopyFailure{reached, ErrnoText(error.value())};
-    if (!failure) {
-        Descriptor from(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        Descriptor to(::open(reached.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (from.get() < 0)
-            failure = errnoFailure(folder);
-        else if (to.get() < 0)
-            failure = errnoFailure(reached);
-        else
-            failure = copyTree(from.get(), to.get(), reached, 0);
-    }
-    if (failure) {
-        LogInstallMessageF("ERROR: Failed to copy files from %s to %s", source.c_str(), destination.c_str());
-        ReportFailure("Could not copy the script files from " + folder.string() + " to", failure->path.string(),
-                      failure->why);
-    }
+    // Root copying into another user's home does it as that user, so that no link the user swaps
+    // in takes the copy elsewhere.
+    RunAs(TargetOwner(install->target()), [&](std::string&) {
+        copyScripts(folder, source, destination);
+        return 0u;
+    });
     LogInstallMessageF("< %s()", __func__);
     return 0;
 }

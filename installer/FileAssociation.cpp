@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "installer/AsOwner.h"
 #include "installer/CustomAction.h"
 #include "installer/Freedesktop.h"
 #include "installer/RavlocApi.h"
@@ -207,10 +208,14 @@ std::uint32_t InstallFileAssociation(plat::msi::Context* install) {
     LogInstallMessageF("Parameters: %s", parameters.c_str());
     CFileAssociation association(*install);
     if (association.ParseParameters(parameters)) {
-        if (association.install())
-            association.Install();
-        else
-            association.Uninstall();
+        // Root changing another user's associations does it as that user, updater included.
+        RunAs(TargetOwner(install->target()), [&association](std::string&) {
+            if (association.install())
+                association.Install();
+            else
+                association.Uninstall();
+            return 0u;
+        });
     }
     LogInstallMessageF("< %s()", __func__);
     return 0;

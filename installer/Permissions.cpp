@@ -8,18 +8,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "installer/AsOwner.h"
 #include "installer/CustomAction.h"
 #include "installer/RavlocApi.h"
 #include "installer/Settings.h"
 #include "platform/msi/Context.h"
 #include "platform/reg/Registry.h"
+#include "platform/sys/Descriptor.h"
 
 namespace {
+
+using plat::sys::Descriptor;
 
 const char* const kUnit = "Permissions";
 constexpr unsigned long kNoneMapped = 1332;  // no such account or group
@@ -117,6 +122,10 @@ unsigned long setAccessAcl(int fd, const struct stat& info, const Grant& grant) 
 unsigned long grantNode(int fd, const struct stat& info, const Grant& grant, bool inherit) {
     const bool folder = S_ISDIR(info.st_mode);
     mode_t mode = (info.st_mode & 07777 & ~S_IWOTH) | S_IRGRP | S_IWGRP;
+    // A file opened to every user runs with nobody's rights: a set-user or set-group bit kept
+    // through the change of group would run it with the users group's (or, for the file of a
+    // user whose settings name the group, with any group's).
+    if (!folder) mode &= ~(S_ISUID | S_ISGID);
     if (folder) mode |= S_IXGRP | S_ISGID;
     if (::fchown(fd, static_cast<uid_t>(-1), grant.users) != 0 || ::fchmod(fd, mode) != 0)
         return LastErrorFromErrno();
@@ -180,35 +189,129 @@ unsigned long grantTree(int fd, const struct stat& info, const Grant& grant, int
     return error;
 }
 
-bool usersGroup(Grant& grant) {
-    return groupId(RavlocSetting("UsersGroup", "users"), grant.users);
+std::string UsersGroupName() {
+    return RavlocSetting("UsersGroup", "users");
 }
 
-std::string NoUsersGroupText() {
-    return "No group \"" + RavlocSetting("UsersGroup", "users") +
+std::string NoUsersGroupText(const std::string& name) {
+    return "No group \"" + name +
            "\" (the users group, machine setting UsersGroup) in the group database: nothing is changed";
+}
+
+// The text that refuses `path` because `part` of it (the path itself, or a folder on its way) is a
+// symbolic link.
+std::string LinkRefusedText(const std::string& path, const std::string& part) {
+    return "Did not give the users access to " + path + ": " + (part == path ? "it" : part) +
+           " is a symbolic link, which the action does not follow";
+}
+
+// Opens the absolute, link-free `path` (as ReachedPath gives it) one name at a time from the
+// root of the file system, following no link, so that what opens is the place the path named
+// when it was checked: a folder of it that a link has taken the place of since (ELOOP), or that
+// is no longer a folder (ENOTDIR), stops the walk. The last name may be a file. Root changes
+// another user's folders through the descriptor this gives, never by path again. -1 with errno
+// set and `part` the path up to the name that failed.
+int openWithoutLinks(const std::string& path, std::string& part) {
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (end > start) names.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    part = "/";
+    if (path.empty() || path[0] != '/') {
+        errno = EINVAL;
+        return -1;
+    }
+    if (names.empty()) return ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int at = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t i = 0; at >= 0 && i < names.size(); ++i) {
+        const std::string& name = names[i];
+        part += (i ? "/" : "") + name;
+        if (name == "." || name == "..") {
+            ::close(at);
+            errno = EINVAL;
+            return -1;
+        }
+        // The folders on the way are only passed through (no right to read them is needed); the
+        // last one is opened to be changed.
+        const bool last = i + 1 == names.size();
+        const int flags = last ? O_RDONLY | O_NONBLOCK : O_PATH | O_DIRECTORY;
+        const int next = ::openat(at, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            const int error = errno;
+            struct stat info {};
+            const bool link =
+                ::fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+            ::close(at);
+            errno = link ? ELOOP : error;
+            return -1;
+        }
+        ::close(at);
+        at = next;
+    }
+    return at;
+}
+
+// Gives the users the machine settings' folder (`entry` empty), open as `folder`, or its file
+// `entry`, opened from the folder without following a link; a journal file that is missing is
+// passed over, the database (`required`) is not. 0, or the error with the text that tells it.
+unsigned long grantSettingsEntry(int folder, const std::string& entry, bool required,
+                                 const std::string& folderPath, const Grant& grant, std::string& failure) {
+    const std::string path = entry.empty() ? folderPath : folderPath + "/" + entry;
+    const Descriptor fd(
+        entry.empty() ? ::dup(folder)
+                      : ::openat(folder, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (fd.get() < 0 && errno == ENOENT && !required && !entry.empty()) return 0;
+    if (fd.get() < 0 && errno == ELOOP) {
+        failure = LinkRefusedText(path, path);
+        return kAccessDenied;
+    }
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) {
+        const unsigned long error = LastErrorFromErrno();
+        failure = "Could not give the users access to " + path + ": " + WindowsErrorText(error);
+        return error;
+    }
+    if (entry.empty() ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) {
+        failure = "Did not give the users access to " + path + ": it is not a " +
+                  (entry.empty() ? "folder" : "file");
+        return kAccessDenied;
+    }
+    if (sharedFile(info)) {
+        failure = SharedFileText(path, info);
+        return kAccessDenied;
+    }
+    const unsigned long error = grantNode(fd.get(), info, grant, true);
+    if (error) failure = "Could not give the users access to " + path + ": " + WindowsErrorText(error);
+    return error;
 }
 
 }  // namespace
 
 std::uint32_t ApplyACLsToDirectory(const std::string& folder, const std::string& group) {
     LogInstallMessageF("> %s(%s)", __func__, folder.c_str());
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::string part;
+    const int fd = openWithoutLinks(folder, part);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0) {
         const int posix = errno;
-        const unsigned long error = LastErrorFromErrno();
+        const unsigned long error = posix == ELOOP ? kAccessDenied : LastErrorFromErrno();
         TZ_LOG_ERROR(kUnit, error);
-        ReportFailure("Could not open the folder", folder, ErrnoText(posix));
+        if (posix == ELOOP)
+            ReportFailure(LinkRefusedText(folder, part));
+        else
+            ReportFailure("Could not open the folder", folder, ErrnoText(posix));
         if (fd >= 0) ::close(fd);
         return error;
     }
     Grant grant;
     unsigned long error = 0;
-    if (!usersGroup(grant)) {
+    const std::string users = UsersGroupName();
+    if (!groupId(users, grant.users)) {
         error = kNoneMapped;
         TZ_LOG_ERROR(kUnit, error);
-        ReportFailure(NoUsersGroupText());
+        ReportFailure(NoUsersGroupText(users));
     } else if (!group.empty()) {
         LogInstallMessage("Adding group");
         grant.extra = groupId(group, grant.extraGroup);
@@ -254,55 +357,86 @@ std::uint32_t SetKeySecurity(const std::string& keyPath) {
                       (expected.empty() ? std::string("none") : expected) + "): nothing is changed");
         return kAccessDenied;
     }
-    // Opening the database makes its journal files beside whatever it reaches: a link is
-    // refused before anything is opened.
-    if (const std::string text = MachineSettingsLinkText(); !text.empty()) {
-        TZ_LOG_ERROR(kUnit, kAccessDenied);
-        ReportFailure("Did not open the machine settings key \"" + keyPath + "\" in " + text);
-        return kAccessDenied;
-    }
-    struct stat present {};
-    if (::lstat(hive.c_str(), &present) != 0) {
-        const int posix = errno;
-        TZ_LOG_ERROR(kUnit, kFileNotFound);
-        ReportFailure("Could not open the machine settings key \"" + keyPath + "\" in", hive,
-                      posix == ENOENT ? "there are no machine settings yet" : ErrnoText(posix));
-        return kFileNotFound;
-    }
-    plat::reg::Key key;
-    if (const auto status =
-            plat::reg::Key::root(plat::reg::Hive::LocalMachine).open(keyPath, plat::reg::kAllAccess, key);
-        status != plat::reg::kSuccess) {
-        TZ_LOG_ERROR(kUnit, status);
-        ReportFailure("Could not open the machine settings key \"" + keyPath + "\" in",
-                      plat::reg::hivePath(plat::reg::Hive::LocalMachine), WindowsErrorText(status));
-        return static_cast<std::uint32_t>(status);
-    }
+    // The settings are opened, and the users' group read from them, as the home's owner when root
+    // works for another user; what needs root (the change of group) is done through descriptors.
+    std::string users;
+    const auto opened = RunAs(
+        TargetOwner(install->target()),
+        [&keyPath, &hive](std::string& answer) -> std::uint32_t {
+            // Opening the database makes its journal files beside whatever it reaches: a link is
+            // refused before anything is opened, and named when one took a file's place since.
+            if (const std::string text = MachineSettingsLinkText(); !text.empty()) {
+                TZ_LOG_ERROR(kUnit, kAccessDenied);
+                ReportFailure("Did not open the machine settings key \"" + keyPath + "\" in " + text);
+                return kAccessDenied;
+            }
+            struct stat present {};
+            if (::lstat(hive.c_str(), &present) != 0) {
+                const int posix = errno;
+                TZ_LOG_ERROR(kUnit, kFileNotFound);
+                ReportFailure("Could not open the machine settings key \"" + keyPath + "\" in", hive,
+                              posix == ENOENT ? "there are no machine settings yet" : ErrnoText(posix));
+                return kFileNotFound;
+            }
+            plat::reg::Key key;
+            if (const auto status = plat::reg::Key::root(plat::reg::Hive::LocalMachine)
+                                        .open(keyPath, plat::reg::kAllAccess, key);
+                status != plat::reg::kSuccess) {
+                if (const std::string text = MachineSettingsLinkText(); !text.empty()) {
+                    TZ_LOG_ERROR(kUnit, kAccessDenied);
+                    ReportFailure("Did not open the machine settings key \"" + keyPath + "\" in " + text);
+                    return kAccessDenied;
+                }
+                TZ_LOG_ERROR(kUnit, status);
+                ReportFailure("Could not open the machine settings key \"" + keyPath + "\" in", hive,
+                              WindowsErrorText(status));
+                return static_cast<std::uint32_t>(status);
+            }
+            answer = UsersGroupName();
+            return 0;
+        },
+        &users);
+    if (!opened) return kAccessDenied;
+    if (*opened) return *opened;
     Grant grant;
-    if (!usersGroup(grant)) {
+    if (!groupId(users, grant.users)) {
         TZ_LOG_ERROR(kUnit, kNoneMapped);
-        ReportFailure(NoUsersGroupText());
+        ReportFailure(NoUsersGroupText(users));
         return kNoneMapped;
     }
     // Every user who changes a setting writes the database, its journal files and, to make them,
-    // the folder that holds them.
-    for (const auto& path :
-         {std::filesystem::path(hive).parent_path().string(), hive, hive + "-wal", hive + "-shm"}) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT && path != hive) continue;
-        struct stat info {};
-        const unsigned long error = fd < 0 || ::fstat(fd, &info) != 0 ? LastErrorFromErrno()
-                                    : sharedFile(info)                 ? kAccessDenied
-                                                                       : grantNode(fd, info, grant, true);
-        if (fd >= 0) ::close(fd);
-        if (error == kAccessDenied && sharedFile(info)) {
+    // the folder that holds them. The folder is opened as the path reaches it now, checked to lie
+    // inside the folder that confines it, with no link on the way; the files from it.
+    const std::string folder = std::filesystem::path(hive).parent_path().string();
+    const std::string base = MachineSettingsBase();
+    const std::string reached = ReachedPath(folder);
+    const std::string baseReached = ReachedPath(base);
+    if (reached.empty() || baseReached.empty() || !LiesWithin(reached, baseReached)) {
+        TZ_LOG_ERROR(kUnit, kAccessDenied);
+        const std::string text = LeadsOutText(folder, base);
+        ReportFailure("Did not give the users access to the machine settings in " +
+                      (text.empty() ? folder + ": it changed while the action ran" : text));
+        return kAccessDenied;
+    }
+    std::string part;
+    const Descriptor folderFd(openWithoutLinks(reached, part));
+    if (folderFd.get() < 0) {
+        const int posix = errno;
+        const unsigned long error = posix == ELOOP ? kAccessDenied : LastErrorFromErrno();
+        TZ_LOG_ERROR(kUnit, error);
+        if (posix == ELOOP)
+            ReportFailure(LinkRefusedText(folder, part));
+        else
+            ReportFailure("Could not give the users access to", folder, ErrnoText(posix));
+        return error;
+    }
+    const std::string name = std::filesystem::path(hive).filename().string();
+    for (const std::string& entry : {std::string(), name, name + "-wal", name + "-shm"}) {
+        std::string failure;
+        if (const unsigned long error =
+                grantSettingsEntry(folderFd.get(), entry, entry == name, folder, grant, failure)) {
             TZ_LOG_ERROR(kUnit, error);
-            ReportFailure(SharedFileText(path, info));
-            return error;
-        }
-        if (error) {
-            TZ_LOG_ERROR(kUnit, error);
-            ReportFailure("Could not give the users access to", path, WindowsErrorText(error));
+            ReportFailure(failure);
             return error;
         }
     }

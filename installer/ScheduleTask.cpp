@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "installer/AsOwner.h"
 #include "installer/CustomAction.h"
 #include "installer/RavlocApi.h"
 #include "installer/Settings.h"
@@ -151,7 +152,11 @@ bool deleteTask(const CScheduleTaskParams& params) {
 bool run(const std::string& parameters) {
     CScheduleTaskParams params;
     if (!params.Parse(parameters)) return false;
-    return params._install ? registerTask(params) : deleteTask(params);
+    // Root writing another user's units does it as that user.
+    const auto done = RunAs(TargetOwner(currentTarget()), [&params](std::string&) -> std::uint32_t {
+        return (params._install ? registerTask(params) : deleteTask(params)) ? 0 : 1;
+    });
+    return done == 0u;
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <iterator>
+#include <sstream>
 #include <vector>
 
+#include "installer/AsOwner.h"
 #include "installer/CustomAction.h"
 #include "installer/Freedesktop.h"
 #include "installer/RavlocApi.h"
@@ -83,12 +85,18 @@ std::string defaultExec(const plat::msi::Context& install, const std::string& ex
     return defaults.empty() ? std::string() : ravloc::desktopExec(folders, defaults.front());
 }
 
+// Whether this process writes for another user than itself, and gives what it makes to `owner`:
+// made by the owner, a file is theirs already.
+bool writesForAnother(const struct stat& owner) {
+    return ::geteuid() != owner.st_uid;
+}
+
 // Writes a file of the profile under a fresh name, owned by the profile's owner, then renames it
 // into place: an existing file or link of that name is replaced, never written through. 0 or the
 // POSIX error.
 int writeOwnedFile(const std::string& path, const std::string& text, const struct stat& owner) {
     const plat::fs::FileOwner fileOwner{owner.st_uid, owner.st_gid};
-    return plat::fs::writeFileReplacing(path, text, 0644, &fileOwner);
+    return plat::fs::writeFileReplacing(path, text, 0644, writesForAnother(owner) ? &fileOwner : nullptr);
 }
 
 // The folders of a profile that its entries and its list go into stay inside it: a profile with
@@ -127,7 +135,7 @@ std::vector<std::string> systemDataFolders(const plat::msi::Target& target) {
 int saveProfileList(const std::string& profile, const ravloc::MimeApps& apps, const struct stat& owner) {
     const std::string config = profile + "/.config";
     if (::mkdir(config.c_str(), 0700) == 0) {
-        if (::chown(config.c_str(), owner.st_uid, owner.st_gid) != 0) return errno;
+        if (writesForAnother(owner) && ::chown(config.c_str(), owner.st_uid, owner.st_gid) != 0) return errno;
     } else if (errno != EEXIST) {
         return errno;
     }
@@ -211,7 +219,7 @@ void UpdateDesktopDatabase(const std::string& folder, const struct stat* owner) 
         return;
     }
     // The cache in another user's folder is theirs, like the entries beside it.
-    if (owner) {
+    if (owner && writesForAnother(*owner)) {
         const std::string cache = folder + "mimeinfo.cache";
         if (::lchown(cache.c_str(), owner->st_uid, owner->st_gid) != 0 && errno != ENOENT)
             ReportFailure("Could not give the desktop database", cache, ErrnoText(errno));
@@ -245,13 +253,7 @@ bool CSendToFolderEnumerator::Enumerate() {
     const std::string home = m_install.target().home;
     if (!home.empty() && home != plat::msi::userTarget().home) {
         LogInstallMessageF("User profile path = %s", home.c_str());
-        const std::string folder = home + "/.local/share/applications/";
-        std::error_code missing;
-        if (!fs::is_directory(folder, missing)) {
-            LogInstallMessageF("Folder %s not found.", folder.c_str());
-            return true;
-        }
-        return !profileConfined(home) || ProcessFolder(folder, home);
+        return processProfile(home);
     }
     const std::string root = GetProfilesRoot();
     if (root.empty()) return false;
@@ -280,17 +282,25 @@ bool CSendToFolderEnumerator::Enumerate() {
         return false;
     }
     std::sort(profiles.begin(), profiles.end());
-    for (const auto& name : profiles) {
-        const std::string folder = root + name + "/.local/share/applications/";
+    for (const auto& name : profiles)
+        if (!processProfile(root + name)) return false;
+    return true;
+}
+
+bool CSendToFolderEnumerator::processProfile(const std::string& profile) {
+    // Root writing into another user's profile does it as that user: a link the user swaps in
+    // then leads only where they could write anyway.
+    const auto done = RunAs(OtherOwner(profile), [this, &profile](std::string&) -> std::uint32_t {
+        const std::string folder = profile + "/.local/share/applications/";
         std::error_code missing;
         if (!fs::is_directory(folder, missing)) {
             LogInstallMessageF("Folder %s not found.", folder.c_str());
-            continue;
+            return 0;
         }
-        if (!profileConfined(root + name)) continue;
-        if (!ProcessFolder(folder, root + name)) return false;
-    }
-    return true;
+        if (!profileConfined(profile)) return 0;
+        return ProcessFolder(folder, profile) ? 0 : 1;
+    });
+    return done != 1u;
 }
 
 CInstallSendTo::CInstallSendTo(const plat::msi::Context& install, SendToEntry entry, std::string exec)
@@ -368,8 +378,20 @@ std::uint32_t InstallSendTo(plat::msi::Context* install) {
         for (const auto& entry : kEntries) CUninstallSendTo(*install, entry).Enumerate();
     } else {
         LogInstallMessage("Installing SendTo files...");
+        // The commands are read from the home's associations, as its owner when root works for
+        // another user (a line each: a desktop entry's Exec line holds no line end).
+        std::string execs;
+        RunAs(
+            TargetOwner(install->target()),
+            [install](std::string& answer) {
+                for (const auto& entry : kEntries) answer += defaultExec(*install, entry.extension) + "\n";
+                return 0u;
+            },
+            &execs);
+        std::istringstream lines(execs);
         for (const auto& entry : kEntries) {
-            const std::string exec = defaultExec(*install, entry.extension);
+            std::string exec;
+            std::getline(lines, exec);
             if (exec.empty()) {
                 LogInstallMessageF("No program opens %s files: the Send To entry %s is not written.",
                                    entry.extension.c_str(), entry.name.c_str());

@@ -23,6 +23,11 @@ protected:
     std::string GetProfilesRoot() const;
 
     const plat::msi::Context& m_install;
+
+private:
+    // Looks for the profile's Send To folder and, when it stays inside the profile, processes it;
+    // false when ProcessFolder stops the walk.
+    bool processProfile(const std::string& profile);
 };
 
 // Brings the desktop database of an applications folder ("<folder>/", ending in '/') up to date,

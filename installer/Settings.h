@@ -5,7 +5,8 @@
 // "UsersGroup" (the group that stands for all users, "users"), "SQLBrowserService" (the unit of
 // the SQL Browser service, "SQLBrowser"), "Systemctl" and "Crontab" (the programs, found on PATH
 // when named without a folder). Machine settings that could be opened only through a link (see
-// MachineSettingsLinkText) are not read: each value is then its fallback.
+// MachineSettingsLinkText) are not read: each value is then its fallback. Root reads the settings
+// of another user's home as that user (see RunAs).
 std::string RavlocSetting(const std::string& name, const std::string& fallback);
 
 // Why the machine settings' database cannot be opened without following a link out of the
@@ -14,3 +15,6 @@ std::string RavlocSetting(const std::string& name, const std::string& fallback);
 // symbolic link or shares its data with another name (hard links). Opening the database writes
 // its journal files beside whatever it reaches, so this is asked first. Empty when it can be opened.
 std::string MachineSettingsLinkText();
+// The folder that confines the machine settings' folder: the installation's home or XDG folder it
+// lies in, else the user's own, else the settings' folder itself.
+std::string MachineSettingsBase();

@@ -2,7 +2,8 @@
 # checks what the configure step gives on one road:
 #   tests-off  -DTESSALY_BUILD_TESTS=OFF configures and defines the programs and no test.
 #   missing    A library the programs need, hidden from pkg-config (jbig2dec; the libav libraries
-#              of clip cutting), stops the configure step naming the Debian packages to install,
+#              of clip cutting; fontconfig, with which PDF pages find their fonts), stops the
+#              configure step naming the Debian packages to install,
 #              TESSALY_ALLOW_MISSING or not. An optional one (Qt Multimedia) is left out: the
 #              configure step names it, and no link line names a library the build lacks.
 #   link       A source folder and a build folder reached through symbolic links: the objects name
@@ -121,7 +122,8 @@ if(ROAD STREQUAL "tests-off")
 elseif(ROAD STREQUAL "missing")
   # Each library the programs need, hidden alone: the configure step stops naming its packages.
   foreach(entry IN ITEMS "jbig2dec|libjbig2dec0-dev"
-                         "libavformat,libavcodec,libavutil,libswresample,libswscale|libavformat-dev")
+                         "libavformat,libavcodec,libavutil,libswresample,libswscale|libavformat-dev"
+                         "fontconfig|libfontconfig-dev")
     string(REPLACE "|" ";" fields "${entry}")
     list(GET fields 0 modules)
     list(GET fields 1 package)

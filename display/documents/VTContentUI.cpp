@@ -350,6 +350,7 @@ void CVTContentUI::Open(const std::string& file, const std::string& title) {
     m_bLoaded = false;
     CContentUI::Open(file, title);
     bool failed = false;
+    std::string why;
     try {
         std::unique_ptr<IPEXFile> package = CPEXFileFactory::OpenTextPEXFile(file);
         if (package) {
@@ -372,14 +373,17 @@ void CVTContentUI::Open(const std::string& file, const std::string& title) {
             package.reset();
         }
     } catch (CVXException* e) {
-        VXLogPPDebugF("VTContentUI: %s", e->GetError().c_str());
+        // The user is told why the document cannot be shown, and the log keeps it.
+        why = e->GetDetails();
+        VXLogPPErrorF("The document %s cannot be shown: %s %s", file.c_str(), e->GetError().c_str(),
+                      why.c_str());
         e->Delete();
         failed = true;
     } catch (...) {
         VXLogPPDebug("Unexpected exception detected.");
         failed = true;
     }
-    if (failed || !m_bLoaded) throw new CPubContentOpenException(GetContentKind(), GetDataType(), 1);
+    if (failed || !m_bLoaded) throw new CPubContentOpenException(GetContentKind(), GetDataType(), 1, why);
     RefreshToolBar();
 }
 

@@ -17,9 +17,11 @@ std::string queryForm(std::string_view word) {
     return folded;
 }
 
-// The wildcard pattern matches the word as the search's filter would test it.
-bool patternMatches(const std::string& text, std::string_view word, const WordTextOrder& order) {
-    SWildCardPattern pattern = MakeWildCardPattern(text.c_str());
+// The wildcard term matches the word as the search's filter would test it: where the term's
+// wildcards stand, so that a '%' or '_' typed is itself.
+bool patternMatches(const CSearchTree& term, std::string_view word, const WordTextOrder& order) {
+    const std::string& text = term.m_strText;
+    SWildCardPattern pattern = MakeWildCardPattern(text.c_str(), term.m_strWildCards.c_str());
     if (!IsRunnablePattern(pattern) || ComparePattern(pattern, word, order) != 0) return false;
     if (!pattern.bSingleChar) return true;
     pattern.nPrefixLength = static_cast<int>(text.size());
@@ -42,7 +44,7 @@ std::vector<std::string> IgnoredNoiseWords(std::string_view query,
         for (const auto& [noise, unused] : noiseWords) {
             (void)unused;
             if (node->m_bWildCard) {
-                if (patternMatches(node->m_strText, noise, order)) add(noise);
+                if (patternMatches(*node, noise, order)) add(noise);
             } else if (noise != node->m_strText && queryForm(noise) == node->m_strText) {
                 add(noise);
             }

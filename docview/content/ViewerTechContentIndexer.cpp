@@ -43,9 +43,20 @@ bool CViewerTechContentIndexer::Open(const std::string& path, bool createSideFil
         m_Lines.Close();
     }
     try {
-        if (m_Lines.Open(path, createSideFiles))
-            return m_Lines.ParseParagraphs(m_Lines.m_PageInfo.m_firstOffset, m_Lines.m_PageInfo.m_lastOffset);
-        VXLogPPErrorF("Unable to open the PEX file %s.", path.c_str());
+        if (m_Lines.Open(path, createSideFiles)) {
+            // Side files that disagree (a page the lines name that the page information does not
+            // hold) fail the open: its callers take false, not an exception, for an exhibit
+            // they cannot index.
+            try {
+                return m_Lines.ParseParagraphs(m_Lines.m_PageInfo.m_firstOffset,
+                                               m_Lines.m_PageInfo.m_lastOffset);
+            } catch (CVXException* e) {
+                VXLogPPErrorF("Unable to open the PEX file %s: %s", path.c_str(), e->GetError().c_str());
+                delete e;
+            }
+        } else {
+            VXLogPPErrorF("Unable to open the PEX file %s.", path.c_str());
+        }
     } catch (const std::bad_alloc&) {
         // Side files too large for memory fail the open like unreadable ones.
         VXLogPPErrorF("Unable to open the PEX file %s: out of memory.", path.c_str());

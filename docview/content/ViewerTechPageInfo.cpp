@@ -130,6 +130,8 @@ void CViewerTechPageInfo::AddEntry(const SPageInfoEntry& entry) {
     m_firstOffset = std::min(m_firstOffset, entry.first);
     m_lastOffset = std::max(m_lastOffset, entry.last);
     m_leastLast = std::min(m_leastLast, entry.last);
+    if (entry.name < m_leastName || m_entries.size() == 1) m_leastNameOrdinal = entry.ordinal;
+    if (entry.name > m_greatestName || m_entries.size() == 1) m_greatestNameOrdinal = entry.ordinal;
     m_leastName = std::min(m_leastName, entry.name);
     m_greatestName = std::max(m_greatestName, entry.name);
 }
@@ -259,7 +261,9 @@ std::uint16_t CViewerTechPageInfo::GetPage(std::uint32_t position) {
         endsBefore = m_leastLast < position;
     }
     if (endsBefore) return m_entries.back().ordinal;
-    const std::uint16_t page = position > m_lastOffset ? m_greatestName : m_leastName;
+    // The page of the greatest or the least name, by its ordinal as every other answer: pages
+    // named by printed numbers ("5", "6" for the first two) have names no ordinal matches.
+    const std::uint16_t page = position > m_lastOffset ? m_greatestNameOrdinal : m_leastNameOrdinal;
     VXLogPPF(
         3,
         "CViewerTechPageInfo::GetPage did not find page num for position %d. Returning interpolated page %d.",
@@ -315,4 +319,6 @@ void CViewerTechPageInfo::Clear() {
     m_lastOffset = 0;
     m_leastName = 0xFFFF;
     m_greatestName = 0;
+    m_leastNameOrdinal = 0xFFFF;
+    m_greatestNameOrdinal = 0;
 }

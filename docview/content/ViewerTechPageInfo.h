@@ -75,6 +75,10 @@ private:
     void BuildBodyUnion();
 
     std::vector<SPageInfoEntry> m_entries;
+    // The ordinals of the first entries of the least and the greatest name: the interpolated
+    // page of a position no entry holds (none when there are no entries: the names' bounds).
+    std::uint16_t m_leastNameOrdinal = 0xFFFF;
+    std::uint16_t m_greatestNameOrdinal = 0;
     std::vector<SOffsetSpan> m_ranges;
     // Each entry starts after the previous one ends.
     bool m_entriesAscending = true;

@@ -162,10 +162,10 @@ void CViewerTechWnd::ViewFile(const std::string& path) {
         throw e;
     }
     if (code != dv::kOk) {
-        // A missing converter names the package to install.
+        // The layer's own words when it has them: a missing converter names the package to
+        // install, a text it cannot read the line and byte, a document too large to show says so.
         const std::string details =
-            code == dv::kModuleMissing && !dv::errorDetails().empty() ? dv::errorDetails()
-                                                                      : GetViewerTechErrorDetails(code);
+            !dv::errorDetails().empty() ? dv::errorDetails() : GetViewerTechErrorDetails(code);
         ThrowVXExceptionFn(2, GetViewerTechErrorText(code).c_str(), details.c_str(), __FILE__, __LINE__, true);
     }
     m_file = path;

@@ -113,7 +113,10 @@ bool IsWordIndexQuery(std::string_view typed) {
         if (w.size() > 1 && (w[0] == '/' || w[0] == '+') &&
             std::all_of(w.begin() + 1, w.end(), [](char c) { return plat::text::isAlphaNumeric(c); }))
             return true;
-        if (w.size() > 1 && w.back() == '!' && plat::text::isAlphaNumeric(w[w.size() - 2])) return true;
+        // A wildcard after a mark ("100%!", "file_!") applies to the term as typed, mark included.
+        if (w.size() > 1 && w.back() == '!' &&
+            std::any_of(w.begin(), w.end() - 1, [](char c) { return plat::text::isAlphaNumeric(c); }))
+            return true;
         if (w.find('*') != std::string::npos) return true;
     }
     return false;

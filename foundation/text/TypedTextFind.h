@@ -39,5 +39,5 @@ private:
 // meet the text as it stands hands it to the word-index search: a text without a letter or a
 // digit (the search says why nothing can be searched), more than one quoted phrase, an
 // operator standing as its own word (&, %, AND, OR, BUT NOT, /n, +n) or a wildcard (a word
-// ending in ! or holding *).
+// with a letter or digit ending in !, marks before the ! included, or a word holding *).
 bool IsWordIndexQuery(std::string_view typed);

@@ -1,6 +1,6 @@
 #include "foundation/text/WordRule.h"
 
-#include <array>
+#include <atomic>
 #include <cstring>
 
 #include "platform/text/CharClass.h"
@@ -20,39 +20,48 @@ char KeyboardMark(char c) {
     }
 }
 
+namespace {
+
+// How many times this process made the rule's tables.
+std::atomic<std::size_t> g_tablesMade{0};
+
+}  // namespace
+
 // White space is the C locale's, which no locale of the C library widens for single bytes: blank,
 // tab and the line and page ends.
-const std::uint8_t* CWordRule::Classes() {
-    static const std::array<std::uint8_t, 256> classes = [] {
-        std::array<std::uint8_t, 256> table{};
+const CWordRule::Tables* CWordRule::SharedTables() {
+    static const Tables tables = [] {
+        ++g_tablesMade;
+        Tables made{};
         for (unsigned b = 0; b < 256; ++b) {
             const char c = static_cast<char>(b);
-            const bool innerMark = c != '\0' && std::strchr("-'/&", c) != nullptr;
+            // A word processor's single quotes are the apostrophe, at a word's edge as inside it.
+            const bool apostrophe = KeyboardMark(c) == '\'';
+            const bool innerMark = apostrophe || (c != '\0' && std::strchr("-/&", c) != nullptr);
+            const bool digit = c >= '0' && c <= '9';
+            const bool markAsOther = KeyboardMark(c) != c;
             std::uint8_t cls = 0;
             if (plat::text::isAlphaNumeric(c) || innerMark) cls |= kContinues;
             if (c != '\0' && std::strchr(" \t\n\v\f\r", c) != nullptr) cls |= kSpace;
             if (plat::text::isPunct(c)) cls |= kPunct;
-            if (c >= '0' && c <= '9') cls |= kDigit;
+            if (digit) cls |= kDigit;
             if (innerMark) cls |= kInnerMark;
-            if (KeyboardMark(c) != c) cls |= kWordMark;
-            table[b] = cls;
+            if (markAsOther) cls |= kWordMark;
+            if (plat::text::isWideAlphaNumeric(c)) cls |= kWordLetter;
+            made.classes[b] = cls;
+            made.tokenHolds[b] = Token::kRead | (c == '(' ? Token::kOpenParen : 0) |
+                                 (digit ? 0 : Token::kNotDigit) | (markAsOther ? Token::kMarkAsOther : 0);
         }
-        return table;
+        return made;
     }();
-    return classes.data();
+    return &tables;
 }
 
-CWordRule::CWordRule() : m_classes(Classes()) {}
-
-bool CWordRule::WordSpan(std::string_view text, std::size_t start, std::size_t end, std::size_t maxLength,
-                         Span& span) const {
-    if (end - start > maxLength) end = start + maxLength;
-    std::size_t word = start;
-    while (word != end && IsPunct(text[word])) ++word;
-    if (word == end) return false;
-    span = {start, word, end};
-    return true;
+std::size_t CWordRule::TablesMade() {
+    return g_tablesMade.load();
 }
+
+CWordRule::CWordRule() : m_tables(SharedTables()) {}
 
 bool CWordRule::NextWord(std::string_view text, std::size_t& position, Span& span) const {
     struct Reader : PlainReader {

@@ -14,6 +14,7 @@ char KeyboardMark(char c);
 // word wheel's typed text and Find follow too. Texts are Windows-1252.
 //
 // A token begins at a letter or digit, at one of - ' / &, or at $ or # directly before a digit.
+// A word processor's single quotes (0x91, 0x92) are the apostrophe wherever they stand.
 // A character joins the token when it is a letter, a digit or one of - ' / &; when it is a ')'
 // and the token holds a '('; when it is a '%' and the token so far is digits only; or when it is
 // any other non-blank character directly before a letter, digit or one of - ' / & (so 3.5,
@@ -22,7 +23,8 @@ char KeyboardMark(char c);
 // "39,347.20", "'tis" is "tis"); a token of punctuation only is no word. A token keeps at most
 // kMaxTokenLength characters, its leading punctuation counted; the rest of a longer run is
 // passed over. Inside a word a word processor's marks are the keyboard's (KeyboardMark):
-// «O’Brien» is the word «O'Brien» and «10–12» the word «10-12», however the text was written.
+// «O’Brien» is the word «O'Brien», «witnesses’» the word «witnesses'» and «10–12» the word
+// «10-12», however the text was written.
 //
 // The character classes are made once for the process and shared: a rule costs nothing to make.
 // They do not hang on the process's locale, so that a text is cut the same way when it is
@@ -31,12 +33,19 @@ class CWordRule {
 public:
     static constexpr std::size_t kMaxTokenLength = 255;
 
-    // What the token read so far tells about the next character.
+    // What the token read so far tells about the next character: what its characters hold,
+    // gathered as they are read (Take).
     struct Token {
-        bool paren = false;       // it holds a '('
-        bool digitsOnly = true;   // every character so far is a decimal digit
-        bool empty = true;        // nothing read yet
-        bool wordMarks = false;   // it holds a character that KeyboardMark reads as another
+        static constexpr std::uint8_t kRead = 1;         // a character was read
+        static constexpr std::uint8_t kOpenParen = 2;    // a '('
+        static constexpr std::uint8_t kNotDigit = 4;     // a character other than 0-9
+        static constexpr std::uint8_t kMarkAsOther = 8;  // a character KeyboardMark reads as another
+        std::uint8_t holds = 0;
+
+        bool HoldsParen() const { return (holds & kOpenParen) != 0; }
+        // Something read, all of it decimal digits.
+        bool DigitsOnly() const { return (holds & (kRead | kNotDigit)) == kRead; }
+        bool HoldsWordMarks() const { return (holds & kMarkAsOther) != 0; }
     };
 
     // One word: the offsets of its token's first character, of the word's first character
@@ -49,14 +58,21 @@ public:
 
     CWordRule();
 
-    // A letter, a digit or one of - ' / &.
+    // How many times this process made the rule's character tables: once, by the first rule made.
+    static std::size_t TablesMade();
+
+    // A letter, a digit or one of - ' / & (a word processor's single quotes among them).
     bool Continues(char c) const { return Is(c, kContinues); }
-    // One of - ' / &: the marks that join the parts of a word.
+    // One of - ' / & (a word processor's single quotes among them): the marks that join the
+    // parts of a word.
     bool IsInnerMark(char c) const { return Is(c, kInnerMark); }
     // Blank, tab, or a line or page end.
     bool IsSpace(char c) const { return Is(c, kSpace); }
     bool IsPunct(char c) const { return Is(c, kPunct); }
     bool IsDigit(char c) const { return Is(c, kDigit); }
+    // A letter or a digit by its Unicode class (plat::text::isWideAlphaNumeric): what the words
+    // of a native document and of an OCR text are made of.
+    bool IsWordLetter(char c) const { return Is(c, kWordLetter); }
 
     // Whether a token begins at c, `next` being the character after it ('\0' at the end).
     bool Begins(char c, char next) const {
@@ -64,16 +80,12 @@ public:
     }
     // Whether c joins the token read so far, `next` being the character after it.
     bool Joins(char c, char next, const Token& token) const {
-        if (c == '\0') return false;
-        return Continues(c) || (c == ')' && token.paren) || (c == '%' && !token.empty && token.digitsOnly) ||
-               (!IsSpace(c) && Continues(next));
+        return Continues(c) || (c == ')' && token.HoldsParen()) || (c == '%' && token.DigitsOnly()) ||
+               (c != '\0' && !IsSpace(c) && Continues(next));
     }
     // Records c, which began or joined the token.
     void Take(char c, Token& token) const {
-        token.paren = token.paren || c == '(';
-        token.digitsOnly = token.digitsOnly && IsDigit(c);
-        token.empty = false;
-        token.wordMarks = token.wordMarks || Is(c, kWordMark);
+        token.holds |= m_tables->tokenHolds[static_cast<unsigned char>(c)];
     }
 
     // The rule's token loop, which every reader of words runs over a text from `position`. The
@@ -92,7 +104,15 @@ public:
     // the token where Word stopped the loop, else the text's length. PlainReader reads by the
     // rule itself.
     template <typename Reader>
-    std::size_t Scan(std::string_view text, std::size_t position, Reader& reader) const;
+    std::size_t Scan(std::string_view text, std::size_t position, Reader& reader) const {
+        return ScanText<false>(text, position, reader);
+    }
+    // The same over a whole string, whose terminating NUL is the '\0' after its last character:
+    // the loop reads the character after each without a bound check.
+    template <typename Reader>
+    std::size_t Scan(const std::string& text, std::size_t position, Reader& reader) const {
+        return ScanText<true>(text, position, reader);
+    }
 
     // The parts of a reader that reads by the rule itself.
     struct PlainReader {
@@ -106,7 +126,14 @@ public:
     // The word of the token [start, end) of the text: past its leading punctuation, and cut after
     // `maxLength` characters of the token. False when the token holds no word.
     bool WordSpan(std::string_view text, std::size_t start, std::size_t end, std::size_t maxLength,
-                  Span& span) const;
+                  Span& span) const {
+        if (end - start > maxLength) end = start + maxLength;
+        std::size_t word = start;
+        while (word != end && IsPunct(text[word])) ++word;
+        if (word == end) return false;
+        span = {start, word, end};
+        return true;
+    }
 
     // The next word of the text from `position`: false when none is left. `position` moves past
     // the character that ended the token.
@@ -117,7 +144,7 @@ public:
     // over the bytes: a word is a view into the text, or into `spelling` when a mark inside it
     // is read as another.
     template <typename Visit>
-    void ForEachWord(std::string_view text, Visit&& visit) const;
+    void ForEachWord(const std::string& text, Visit&& visit) const;
 
     // The word's characters as the index holds them: each mark inside it read by KeyboardMark.
     static std::string Spelling(std::string_view word);
@@ -128,49 +155,66 @@ public:
 
 private:
     enum : std::uint8_t {
-        kContinues = 1,   // a letter, a digit or one of - ' / &
-        kSpace = 2,       // white space
-        kPunct = 4,       // plat::text::isPunct
-        kDigit = 8,       // 0-9
-        kInnerMark = 16,  // one of - ' / &
-        kWordMark = 32,   // read as another character inside a word (KeyboardMark)
+        kContinues = 1,    // a letter, a digit or one of - ' / & (curly single quotes too)
+        kSpace = 2,        // white space
+        kPunct = 4,        // plat::text::isPunct
+        kDigit = 8,        // 0-9
+        kInnerMark = 16,   // one of - ' / & (curly single quotes too)
+        kWordMark = 32,    // read as another character inside a word (KeyboardMark)
+        kWordLetter = 64,  // plat::text::isWideAlphaNumeric
     };
-    bool Is(char c, std::uint8_t cls) const { return (m_classes[static_cast<unsigned char>(c)] & cls) != 0; }
-    // The classes of the 256 characters, made at the first call.
-    static const std::uint8_t* Classes();
+    // Per character: its classes, and what it adds to a token that takes it (Token::holds).
+    struct Tables {
+        std::uint8_t classes[256];
+        std::uint8_t tokenHolds[256];
+    };
+    bool Is(char c, std::uint8_t cls) const {
+        return (m_tables->classes[static_cast<unsigned char>(c)] & cls) != 0;
+    }
+    // The tables, made at the first call.
+    static const Tables* SharedTables();
 
-    const std::uint8_t* m_classes;
+    // The token loop of Scan; `endsInNul`: text[text.size()] may be read, and is '\0'.
+    template <bool endsInNul, typename Reader>
+    std::size_t ScanText(std::string_view text, std::size_t position, Reader& reader) const;
+
+    const Tables* m_tables;
 };
 
-template <typename Reader>
-std::size_t CWordRule::Scan(std::string_view text, std::size_t position, Reader& reader) const {
+template <bool endsInNul, typename Reader>
+std::size_t CWordRule::ScanText(std::string_view text, std::size_t position, Reader& reader) const {
+    const char* const s = text.data();
     const std::size_t size = text.size();
-    const auto at = [&text, size](std::size_t i) { return i < size ? text[i] : '\0'; };
-    std::size_t p = position;
-    while (p < size) {
-        const char c = text[p];
-        if (!reader.Begins(c, at(p + 1))) {
-            if (!reader.Other(c, at(p + 1))) return p + 1;
-            ++p;
-            continue;
+    if (position >= size) return position;
+    // The character after p: '\0' after the last.
+    const auto after = [s, size](std::size_t p) {
+        if constexpr (endsInNul)
+            return s[p + 1];
+        else
+            return p + 1 < size ? s[p + 1] : '\0';
+    };
+    for (std::size_t p = position; p < size; ++p) {
+        char c = s[p];
+        if (reader.Begins(c, after(p))) {
+            const std::size_t start = p;
+            Token token;
+            do {
+                if (reader.Took(c, after(p), token)) Take(c, token);
+                if (++p == size) {
+                    reader.Word(start, p, token);
+                    return p;
+                }
+                c = s[p];
+            } while (reader.Joins(c, after(p), token));
+            if (!reader.Word(start, p, token)) return p + 1;
         }
-        const std::size_t start = p;
-        Token token;
-        do {
-            if (reader.Took(text[p], at(p + 1), token)) Take(text[p], token);
-            ++p;
-        } while (p < size && reader.Joins(text[p], at(p + 1), token));
-        if (!reader.Word(start, p, token)) return p < size ? p + 1 : p;
-        if (p < size) {
-            if (!reader.Other(text[p], at(p + 1))) return p + 1;
-            ++p;
-        }
+        if (!reader.Other(c, after(p))) return p + 1;
     }
-    return p;
+    return size;
 }
 
 template <typename Visit>
-void CWordRule::ForEachWord(std::string_view text, Visit&& visit) const {
+void CWordRule::ForEachWord(const std::string& text, Visit&& visit) const {
     struct Reader : PlainReader {
         std::string_view text;
         Visit& visit;
@@ -179,7 +223,7 @@ void CWordRule::ForEachWord(std::string_view text, Visit&& visit) const {
             Span span;
             if (!rule.WordSpan(text, start, end, kMaxTokenLength, span)) return true;
             std::string_view word = text.substr(span.wordStart, span.end - span.wordStart);
-            if (token.wordMarks) {
+            if (token.HoldsWordMarks()) {
                 spelling = Spelling(word);
                 word = spelling;
             }

@@ -38,7 +38,7 @@ bool readBlanks(std::string_view line, std::size_t& at) {
 
 }  // namespace
 
-bool ReadPageHeading(std::string_view line, int& number, int& indent) {
+bool ReadPageHeading(std::string_view line, int& number, SPageHeadingSpan& span) {
     std::size_t at = 0;
     readBlanks(line, at);
     const std::size_t first = at;
@@ -51,9 +51,26 @@ bool ReadPageHeading(std::string_view line, int& number, int& indent) {
         if (!readBlanks(line, end) || !readNumber(line, end, total)) return false;
         at = end;
     }
+    const std::size_t last = at;
     readBlanks(line, at);
     if (at != line.size()) return false;
     number = static_cast<int>(value);
-    indent = static_cast<int>(first);
+    span.indent = static_cast<int>(first);
+    span.width = static_cast<int>(last - first);
     return true;
+}
+
+bool SPageHeadingLook::Matches(const SPageHeadingSpan& heading, bool nextBlank) const {
+    // A heading keeps its place whatever the width of its number: set at the left it starts in
+    // the same column, set at the right it ends in the same column, centred its middle stays (each
+    // give or take two columns, as a typist's spacing varies).
+    const auto near = [](int a, int b, int slack) { return a >= b - slack && a <= b + slack; };
+    const bool placed = near(heading.indent, span.indent, 2) || near(heading.End(), span.End(), 2) ||
+                        near(heading.indent + heading.End(), span.indent + span.End(), 4);
+    return known && placed && (!blankAfter || nextBlank);
+}
+
+std::string PageHeadingsOutOfSequence(int printed, int after) {
+    return "The page headings are out of sequence: \"Page " + std::to_string(printed) + "\" follows \"Page " +
+           std::to_string(after) + "\". Each page is imported as printed, with the number printed on it.";
 }

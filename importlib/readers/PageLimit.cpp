@@ -34,11 +34,13 @@ public:
         const bool blank = text.find_first_not_of(" \t\x1A") == std::string_view::npos;
         if (m_pending) Resolve(blank);
         if (blank) return;
-        int number = 0, indent = 0;
-        if (ReadPageHeading(text, number, indent) && (!m_text || (m_opened && m_body))) {
+        int number = 0;
+        SPageHeadingSpan span;
+        if (ReadPageHeading(text, number, span) && (!m_text || (m_opened && m_body))) {
             m_pending = true;
             m_pendingTop = !m_text;
-            m_pendingIndent = indent;
+            m_pendingSpan = span;
+            m_pendingNumber = number;
             m_text = true;
             return;
         }
@@ -55,23 +57,36 @@ public:
         return m_pages;
     }
     bool Passed() const { return m_pages > m_stopAbove; }
+    // The first heading whose number does not follow the one of the heading before, and that one.
+    int OutOfSequence() const { return m_outOfSequence; }
+    int OutOfSequenceAfter() const { return m_outOfSequenceAfter; }
 
 private:
     void Resolve(bool nextBlank) {
         m_pending = false;
         if (m_pendingTop) {
             // The page opens with a heading: the first such one sets their look.
-            m_opened = !m_look.Known() || m_look.Matches(m_pendingIndent, nextBlank);
-            if (!m_look.Known()) m_look.Set(m_pendingIndent, nextBlank);
+            m_opened = !m_look.Known() || m_look.Matches(m_pendingSpan, nextBlank);
+            if (!m_look.Known()) m_look.Set(m_pendingSpan, nextBlank);
+            if (m_opened) Opened(m_pendingNumber);
             return;
         }
-        if (!m_look.Matches(m_pendingIndent, nextBlank)) {
+        if (!m_look.Matches(m_pendingSpan, nextBlank)) {
             m_body = true;
             return;
         }
         ++m_pages;  // the heading ends the page before it and opens the next
         m_opened = true;
         m_body = false;
+        Opened(m_pendingNumber);
+    }
+    void Opened(int number) {
+        if (m_lastNumber > 0 && number != (m_lastNumber < 2147483647 ? m_lastNumber + 1 : m_lastNumber) &&
+            m_outOfSequence == 0) {
+            m_outOfSequence = number;
+            m_outOfSequenceAfter = m_lastNumber;
+        }
+        m_lastNumber = number;
     }
 
     std::size_t m_stopAbove;
@@ -82,22 +97,29 @@ private:
     bool m_body = false;    // and holds text after that heading
     bool m_pending = false;
     bool m_pendingTop = false;
-    int m_pendingIndent = 0;
+    SPageHeadingSpan m_pendingSpan;
+    int m_pendingNumber = 0;
+    int m_lastNumber = 0;
+    int m_outOfSequence = 0;
+    int m_outOfSequenceAfter = 0;
 };
 
 }  // namespace
 
-std::size_t CountTextPages(const std::string& hostPath, std::size_t stopAbove) {
+STextPageScan ScanTextPages(const std::string& hostPath, std::size_t stopAbove) {
+    STextPageScan scan;
     std::ifstream in(hostPath, std::ios::binary);
-    if (!in) return 0;
+    if (!in) return scan;
     // Form feeds, line ends and headings are ASCII, the same in Windows-1252 and UTF-8; a text in
-    // UTF-16 is read through its conversion.
-    char mark[2] = {};
-    in.read(mark, 2);
-    const bool utf16 = in.gcount() == 2 &&
+    // UTF-16 is read through its conversion. The byte-order mark is no text: read as text it
+    // would stand before the first heading, which would then open no page.
+    char mark[3] = {};
+    in.read(mark, 3);
+    const bool utf16 = in.gcount() >= 2 &&
                        ((mark[0] == '\xFF' && mark[1] == '\xFE') || (mark[0] == '\xFE' && mark[1] == '\xFF'));
+    const bool utf8 = in.gcount() == 3 && mark[0] == '\xEF' && mark[1] == '\xBB' && mark[2] == '\xBF';
     in.clear();
-    in.seekg(utf16 ? 2 : 0);
+    in.seekg(utf16 ? 2 : utf8 ? 3 : 0);
     CUserTextReader reader;
     reader.Start(!utf16              ? plat::text::Encoding::Windows1252
                  : mark[0] == '\xFF' ? plat::text::Encoding::Utf16LE
@@ -137,14 +159,24 @@ std::size_t CountTextPages(const std::string& hostPath, std::size_t stopAbove) {
             } else {
                 lineTooLong = true;
             }
-            if (counter.Passed()) return stopAbove + 1;
+            if (counter.Passed()) {
+                scan.pages = stopAbove + 1;
+                return scan;
+            }
         }
     }
     if (!line.empty()) endLine();
-    return std::min(counter.End(), stopAbove + 1);
+    scan.pages = std::min(counter.End(), stopAbove + 1);
+    if (counter.OutOfSequence() > 0)
+        scan.outOfSequence = PageHeadingsOutOfSequence(counter.OutOfSequence(), counter.OutOfSequenceAfter());
+    return scan;
+}
+
+std::string LinesPerPageRange() {
+    return "a transcript page holds " + std::to_string(kMinTextLinesPerPage) + " to " +
+           std::to_string(kMaxTextLinesPerPage) + " lines";
 }
 
 std::string LinesPerPageReason(int linesPerPage) {
-    return "it gives " + std::to_string(linesPerPage) + " lines per page; a transcript page holds " +
-           std::to_string(kMinTextLinesPerPage) + " to " + std::to_string(kMaxTextLinesPerPage) + " lines";
+    return "it gives " + std::to_string(linesPerPage) + " lines per page; " + LinesPerPageRange();
 }

@@ -510,7 +510,7 @@ bool CBaseTXPreParser::IsPageNumberOnlyLine(int i) {
     return numbers == 1;
 }
 
-int CBaseTXPreParser::PageHeadingNumber(int i, int* indent) {
+int CBaseTXPreParser::PageHeadingNumber(int i, SPageHeadingSpan* span) {
     const STxLineRecord& rec = Line(i);
     int k = 0;
     while (k < rec.m_nTokens && rec.m_Tokens[k].m_nKind == eTokWhitespace) ++k;
@@ -520,16 +520,17 @@ int CBaseTXPreParser::PageHeadingNumber(int i, int* indent) {
         const STxToken& t = rec.m_Tokens[j];
         if (t.m_nKind != eTokNewline && t.m_nKind != eTokFormFeed && t.m_nKind != eTokEnd) text += t.m_sText;
     }
-    int number = 0, column = 0;
-    if (!ReadPageHeading(text, number, column)) return -1;
-    if (indent) *indent = column;
+    int number = 0;
+    SPageHeadingSpan place;
+    if (!ReadPageHeading(text, number, place)) return -1;
+    if (span) *span = place;
     return number;
 }
 
 bool CBaseTXPreParser::IsPageHeading(int i) {
-    int indent = 0;
-    if (PageHeadingNumber(i, &indent) < 0) return false;
-    return m_HeadingLook.Matches(indent, i + 1 >= m_nRingLines || IsBlank(i + 1));
+    SPageHeadingSpan span;
+    if (PageHeadingNumber(i, &span) < 0) return false;
+    return m_HeadingLook.Matches(span, i + 1 >= m_nRingLines || IsBlank(i + 1));
 }
 
 void CBaseTXPreParser::FindPageHeadings(int* headingLine, int* nextHeading) {
@@ -537,12 +538,12 @@ void CBaseTXPreParser::FindPageHeadings(int* headingLine, int* nextHeading) {
     const int n = m_nRingLines;
     int top = 0;
     while (top < n && IsBlank(top)) ++top;
-    int indent = 0;
-    if (top >= n || PageHeadingNumber(top, &indent) < 0) return;
+    SPageHeadingSpan span;
+    if (top >= n || PageHeadingNumber(top, &span) < 0) return;
     const bool nextBlank = top + 1 >= n || IsBlank(top + 1);
     if (!m_HeadingLook.Known())
-        m_HeadingLook.Set(indent, nextBlank);
-    else if (!m_HeadingLook.Matches(indent, nextBlank))
+        m_HeadingLook.Set(span, nextBlank);
+    else if (!m_HeadingLook.Matches(span, nextBlank))
         return;
     *headingLine = top;
     bool text = false;
@@ -1051,9 +1052,7 @@ bool CBaseTXPreParser::Analyse(int* firstPage, int* secondPage, int* linesPerPag
             headingLines = std::max(headingLines, lastNumberedCount);
             const int printed = PageHeadingNumber(m_nHeadingLine);
             if (lastHeading > 0 && printed != NextNumber(lastHeading) && m_sLayoutDoubt.empty())
-                m_sLayoutDoubt = "The page headings are out of sequence: \"Page " + std::to_string(printed) +
-                                 "\" follows \"Page " + std::to_string(lastHeading) +
-                                 "\". Each page is imported as printed, with the number printed on it.";
+                m_sLayoutDoubt = PageHeadingsOutOfSequence(printed, lastHeading);
             lastHeading = printed;
         }
         if (numbered >= 2 && numberLine) break;

@@ -124,6 +124,8 @@ public:
     // What the last Analyse could not read with confidence, for the user to check before the
     // import; empty when nothing.
     const std::string& GetLayoutDoubt() const { return m_sLayoutDoubt; }
+    // Pages read so far open with "Page N" headings.
+    bool PagedByHeadings() const { return m_HeadingLook.Known(); }
     void DropPage();
 
     std::uint16_t GetLastTime() const { return m_Tokenizer.m_nLastTime; }
@@ -156,8 +158,8 @@ protected:
     };
     STextSpan TextSpan(int index);
     // The N of ring line `i` when it reads nothing but "Page N" or "Page N of M" (any letter
-    // case), with the width of the blanks before it in `indent`; -1 otherwise.
-    int PageHeadingNumber(int i, int* indent = nullptr);
+    // case), with where it stands in `span`; -1 otherwise.
+    int PageHeadingNumber(int i, SPageHeadingSpan* span = nullptr);
     // Whether ring line `i` is a "Page N" heading of the look the pages open with.
     bool IsPageHeading(int i);
     // Whether the page read opens with a "Page N" heading (the first such page sets their look,

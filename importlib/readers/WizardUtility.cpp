@@ -1,5 +1,6 @@
 #include "importlib/readers/WizardUtility.h"
 
+#include "importlib/readers/PageLimit.h"
 #include "printstyles/ThemeManager.h"
 #include "transcript/auxdata/RawTXFile.h"
 #include "transcript/auxdata/TXAuxData.h"
@@ -29,11 +30,11 @@ int ContainerLinesPerPage(CTXFile& file) {
         if (page == nullptr) continue;
         int lines = 0;
         // Counting stops past the largest count taken: a page of many lines costs no more.
-        for (const CNumberedLine* line = page->GetFirstLine(); line != nullptr && lines <= 60;
-             line = line->GetNext())
+        for (const CNumberedLine* line = page->GetFirstLine();
+             line != nullptr && lines <= kMaxTextLinesPerPage; line = line->GetNext())
             ++lines;
         file.ReleasePage(page);
-        if (lines >= 21 && lines <= 60) return lines;
+        if (IsReadableLinesPerPage(lines)) return lines;
     }
     return 25;
 }

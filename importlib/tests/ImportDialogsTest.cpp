@@ -4,12 +4,16 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/settings/KvoSettings.h"
 #include "importlib/readers/ProgressPhases.h"
 #include "importlib/readers/TextToScxConverter.h"
 #include "importlib/tests/support/TextTranscriptGen.h"
 #include "importlib/wizard/ImportDialogs.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/TestDriver.h"
@@ -67,6 +71,47 @@ TEST_F(ImportDialogsTest, ProgressRangeIsTakenOnce) {
     ASSERT_TRUE(fresh.Create());
     EXPECT_TRUE(fresh.ShowProgress(1, 2, 1, 0, phases));
     EXPECT_EQ(fresh.item<ui::ProgressBar>(CImportProgress::kBar).pos(), 300);
+}
+
+// Every label of "Importing Transcript" shows its whole text on its one line in the font the
+// dialog gives it, the numbers too at the widest an int is written, and none runs into the next;
+// the dialog's remembered placement does not make it grow from one import to the next.
+TEST_F(ImportDialogsTest, ProgressLabelsAndNumbersShowWhole) {
+    CProgressPhases phases;
+    phases.SetPhaseSize(0, 100);
+    int width = 0;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        CImportProgress dlg(nullptr);
+        ASSERT_TRUE(dlg.Create());
+        dlg.SetInfo("in.txt", -2147483647 - 1, 60);
+        EXPECT_TRUE(dlg.ShowProgress(2147483647, 2147483647, 65535, 65535, phases));
+        plat::gfx::Image scratch(1, 1);
+        plat::gfx::DC dc(scratch);
+        std::vector<std::pair<std::string, plat::gfx::Rect>> labels;
+        for (const ui::Control& label : dlg.children()) {
+            if (label.kind() != ui::ControlKind::Static || label.text().empty()) continue;
+            const plat::gfx::Rect place = label.rect();
+            dc.selectFont(label.font());
+            plat::gfx::Rect text{0, 0, 0, 0};
+            dc.drawText(label.text(), text,
+                        plat::gfx::dt::kSingleLine | plat::gfx::dt::kCalcRect | plat::gfx::dt::kNoPrefix);
+            EXPECT_LE(text.width(), place.width()) << label.text();
+            EXPECT_LE(text.height(), place.height()) << label.text();
+            EXPECT_LE(place.right, dlg.clientRect().width()) << label.text();
+            // A label beside it on its line ends before it begins, or begins after it ends.
+            for (const auto& [other, at] : labels) {
+                if (at.top >= place.bottom || place.top >= at.bottom) continue;
+                EXPECT_TRUE(at.right <= place.left || place.right <= at.left)
+                    << other << " / " << label.text();
+            }
+            labels.emplace_back(label.text(), place);
+        }
+        EXPECT_EQ(labels.size(), 14u);
+        if (run == 0) width = dlg.windowRect().width();
+        EXPECT_EQ(dlg.windowRect().width(), width);
+        EXPECT_TRUE(dlg.SavePlacement());
+    }
 }
 
 TEST_F(ImportDialogsTest, QueryTextsDefaultsAndAnswers) {

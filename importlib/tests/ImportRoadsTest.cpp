@@ -4,6 +4,7 @@
 // transcript with video.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -377,18 +378,26 @@ std::string HeadedText(const std::vector<HeadedPage>& pages, int page, int line)
                      "\x94 sign.";
 }
 
-// A deposition without typed line numbers, each page opened by its heading centred above a blank
-// line ("Page N", or "Page N of M" with `of`), its text at the margin of five columns, in
-// Windows-1252, its lines ended by `end`, with form feeds between its pages or none. `replaced`
-// gives lines of other text by (page index, line).
+// Where the heading of a page stands: from column 35, at the text's margin of five columns, or
+// ending at column 72, each number a column further left the more digits it has.
+enum class HeadingPlace { Middle, Margin, Right };
+
+// A deposition without typed line numbers, each page opened by its heading above a blank line
+// ("Page N", or "Page N of M" with `of`), its text at the margin of five columns, in Windows-1252,
+// its lines ended by `end`, with form feeds between its pages or none. `replaced` gives lines of
+// other text by (page index, line).
 std::string HeadedDeposition(const std::vector<HeadedPage>& pages, const std::string& end, bool formFeeds,
-                             int of = 0, const std::map<std::pair<int, int>, std::string>& replaced = {}) {
+                             int of = 0, const std::map<std::pair<int, int>, std::string>& replaced = {},
+                             HeadingPlace place = HeadingPlace::Middle) {
     std::string text;
     for (int page = 0; page < static_cast<int>(pages.size()); ++page) {
         if (page > 0 && formFeeds) text += "\f";
-        text += std::string(35, ' ') + "Page " +
-                std::to_string(pages[static_cast<std::size_t>(page)].number) +
-                (of > 0 ? " of " + std::to_string(of) : "") + end + end;
+        const std::string heading = "Page " + std::to_string(pages[static_cast<std::size_t>(page)].number) +
+                                    (of > 0 ? " of " + std::to_string(of) : "");
+        const std::size_t indent = place == HeadingPlace::Margin  ? 5
+                                   : place == HeadingPlace::Right ? 72 - heading.size()
+                                                                  : 35;
+        text += std::string(indent, ' ') + heading + end + end;
         for (int line = 1; line <= pages[static_cast<std::size_t>(page)].lines; ++line) {
             const auto other = replaced.find({page, line});
             text += "     " + (other != replaced.end() ? other->second : HeadedText(pages, page, line)) + end;
@@ -423,14 +432,19 @@ TEST_F(ImportRoadsTest, ADepositionPagedByPageHeadingsKeepsItsPrintedPagesAndLin
         const char* name;
         std::vector<HeadedPage> pages;
         int of = 0;
-        std::map<std::pair<int, int>, std::string> replaced;
-        std::vector<std::string> asked;
+        std::map<std::pair<int, int>, std::string> replaced = {};
+        std::vector<std::string> asked = {};
         bool formFeedsToo = false;
+        HeadingPlace place = HeadingPlace::Middle;
     };
+    // Past the pages the layout analysis reads.
+    std::vector<HeadedPage> skippedAfterTen;
+    for (int page = 1; page <= 11; ++page) skippedAfterTen.push_back({page, 25});
+    skippedAfterTen.push_back({13, 25});
     const Layout layouts[] = {
         {"a short last page", {{1, 25}, {2, 25}, {3, 25}, {4, 12}}, 0, {}, {}, true},
-        {"Page k of 4", {{1, 25}, {2, 25}, {3, 25}, {4, 25}}, 4},
-        {"pages of unequal length", {{1, 25}, {2, 18}, {3, 25}, {4, 22}}},
+        {"Page k of 4", {{1, 25}, {2, 25}, {3, 25}, {4, 25}}, 4, {}, {}},
+        {"pages of unequal length", {{1, 25}, {2, 18}, {3, 25}, {4, 22}}, 0, {}, {}},
         {"a number skipped",
          {{1, 25}, {2, 25}, {4, 25}, {5, 25}},
          0,
@@ -442,11 +456,25 @@ TEST_F(ImportRoadsTest, ADepositionPagedByPageHeadingsKeepsItsPrintedPagesAndLin
          {},
          {"Page number 2 found when 3 was expected."}},
         {"a gap", {{1, 25}, {2, 25}, {7, 25}, {8, 25}}, 0, {}, {"Page number 7 found when 3 was expected."}},
+        {"a number skipped after page 10",
+         skippedAfterTen,
+         0,
+         {},
+         {"Page number 13 found when 12 was expected."}},
         {"numbers from 20,000", {{20000, 25}, {20001, 25}, {20002, 25}, {20003, 20}}},
         {"a line of testimony that reads Page 4",
          {{1, 25}, {2, 25}, {3, 25}, {4, 25}},
          0,
          {{{2, 10}, "Page 4"}}},
+        // Only the blank line after each heading tells the line of testimony, text right below it,
+        // from a heading.
+        {"headings at the text's margin and a line of testimony there that reads Page 4",
+         {{1, 25}, {2, 25}, {3, 25}, {4, 25}},
+         0,
+         {{{2, 10}, "Page 4"}},
+         {},
+         false,
+         HeadingPlace::Margin},
     };
     for (const Layout& layout : layouts) {
         const std::vector<std::string> expected = HeadedLines(layout.pages, layout.replaced);
@@ -459,8 +487,8 @@ TEST_F(ImportRoadsTest, ADepositionPagedByPageHeadingsKeepsItsPrintedPagesAndLin
                                                         : ", CRLF");
                 SCOPED_TRACE(name);
                 const fs::path path = dir / (std::to_string(host.saved.size()) + ".txt");
-                testsupport::writeFile(
-                    path, HeadedDeposition(layout.pages, end, formFeeds, layout.of, layout.replaced));
+                testsupport::writeFile(path, HeadedDeposition(layout.pages, end, formFeeds, layout.of,
+                                                              layout.replaced, layout.place));
                 // The text's unsigned warning comes first, as for every text; then the questions.
                 std::vector<std::string> asked;
                 for (std::size_t i = 0; i <= layout.asked.size(); ++i)
@@ -472,7 +500,9 @@ TEST_F(ImportRoadsTest, ADepositionPagedByPageHeadingsKeepsItsPrintedPagesAndLin
                     });
                 const std::string saved = Import(path.string());
                 EXPECT_FALSE(saved.empty());
-                if (!saved.empty()) EXPECT_EQ(ReadSaved(saved), expected);
+                if (!saved.empty()) {
+                    EXPECT_EQ(ReadSaved(saved), expected);
+                }
                 EXPECT_EQ(asked, layout.asked);
                 // The layout page said so before the import.
                 EXPECT_EQ(layoutNote.find("out of sequence") != std::string::npos, !layout.asked.empty())
@@ -492,7 +522,81 @@ TEST_F(ImportRoadsTest, ADepositionPagedByPageHeadingsKeepsItsPrintedPagesAndLin
         const std::string docx = Office(text, "docx");
         const std::string saved = docx.empty() ? std::string() : Import(docx);
         EXPECT_FALSE(saved.empty());
-        if (!saved.empty()) EXPECT_EQ(ReadSaved(saved), HeadedLines(shortLast));
+        if (!saved.empty()) {
+            EXPECT_EQ(ReadSaved(saved), HeadedLines(shortLast));
+        }
+    }
+    // "Page k of 4": the headings are no text, and the curly quotes of the lines stay curly.
+    const std::vector<HeadedPage> four = {{1, 25}, {2, 25}, {3, 25}, {4, 25}};
+    const fs::path ofText = dir / "headed-of.txt";
+    testsupport::writeFile(ofText, plat::text::cp1252ToUtf8(HeadedDeposition(four, "\n", false, 4)));
+    for (const std::string format : {"rtf", "docx"}) {
+        SCOPED_TRACE("Page k of 4, " + format);
+        const std::string converted = Office(ofText, format);
+        const std::string saved = converted.empty() ? std::string() : Import(converted);
+        EXPECT_FALSE(saved.empty());
+        if (!saved.empty()) {
+            EXPECT_EQ(ReadSaved(saved), HeadedLines(four));
+        }
+    }
+}
+
+// A deposition paged by "Page N" headings set at the right keeps its printed pages past page 999
+// and 9,999, where each heading stands a column further left than those before it, and with
+// "Page k of 1100". Its pages hold three lines each, to keep the text small.
+TEST_F(ImportRoadsTest, HeadingsAtTheRightKeepTheirPagesPastPage999And9999) {
+    const struct {
+        const char* name;
+        int pages;
+        int of;
+    } cases[] = {
+        {"pages 1 to 1,001", 1001, 0},
+        {"pages 1 to 10,001", 10001, 0},
+        {"Page k of 1100", 1100, 1100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<HeadedPage> pages;
+        for (int page = 1; page <= c.pages; ++page) pages.push_back({page, 3});
+        const fs::path path = dir / (std::to_string(c.pages) + " right.txt");
+        testsupport::writeFile(path, HeadedDeposition(pages, "\n", false, c.of, {}, HeadingPlace::Right));
+        const std::string saved = Import(path.string());
+        ASSERT_FALSE(saved.empty());
+        const std::vector<std::string> read = ReadSaved(saved);
+        const std::vector<std::string> expected = HeadedLines(pages);
+        EXPECT_EQ(read.size(), expected.size());
+        // The first line that differs, rather than some ten thousand.
+        const auto differ = std::mismatch(read.begin(), read.end(), expected.begin(), expected.end());
+        if (differ.first != read.end() || differ.second != expected.end())
+            ADD_FAILURE() << "line " << (differ.first - read.begin()) + 1 << " reads \""
+                          << (differ.first != read.end() ? *differ.first : "") << "\", printed \""
+                          << (differ.second != expected.end() ? *differ.second : "") << "\"";
+    }
+}
+
+// UTF-16 behind the byte-order mark of UTF-8 (read as UTF-8, its NUL bytes would end lines early
+// and lose text) is refused on the way, with or without a UTF-16 mark of its own, in either byte
+// order: the box says why, and nothing is saved. The deposition is ASCII, every byte of which
+// UTF-8 reads.
+TEST_F(ImportRoadsTest, Utf16BehindTheMarkOfUtf8IsRefusedSayingWhy) {
+    std::string ascii = Deposition(true);
+    for (char& c : ascii)
+        if (static_cast<unsigned char>(c) >= 0x80) c = '"';
+    for (const bool little : {true, false}) {
+        for (const bool ownMark : {false, true}) {
+            SCOPED_TRACE(std::string(little ? "LE" : "BE") + (ownMark ? " with its own mark" : ""));
+            const fs::path path = dir / "Marked.txt";
+            testsupport::writeFile(path, "\xEF\xBB\xBF" + testsupport::utf16Text(ascii, little, ownMark));
+            const std::size_t boxes = driver.messageBoxes().size();
+            EXPECT_EQ(Import(path.string()), "");
+            ASSERT_GT(driver.messageBoxes().size(), boxes);
+            for (std::size_t i = boxes; i < driver.messageBoxes().size(); ++i)
+                EXPECT_EQ(
+                    driver.messageBoxes()[i].text,
+                    "Marked.txt\nThe file cannot be read as text: it starts with the byte-order mark of "
+                    "UTF-8 but looks like UTF-16 text (NUL bytes in every other place).\nSave it again in "
+                    "UTF-8, or as Unicode text with its byte-order mark.");
+        }
     }
 }
 

@@ -910,6 +910,25 @@ TEST_F(SanctionInputTest, AnEmptyInfoTableKeepsTheLayoutOfTheAnalysis) {
     EXPECT_NE(wizard.m_ImportData[1].GetAuxData().m_strTxTitle, "Walker, Ann");
 }
 
+// The particulars' first page is any 32-bit value: one below 1 is none, as 0 is (the analysis's
+// first page stays, and the read is listed in the summary); one above is taken.
+TEST_F(SanctionInputTest, AFirstPageBelowOneKeepsTheFirstPageOfTheAnalysis) {
+    const struct {
+        int start;
+        int taken;
+    } cases[] = {{-5, 1}, {-2147483647 - 1, 1}, {0, 1}, {1, 1}, {7, 7}, {2147483647, 2147483647}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        SanctionWizard wizard;
+        sanctiontest::SanctionContent content = deposition();
+        content.info[0].startPage = c.start;
+        ASSERT_EQ(readSanction(wizard, database(content)), 1);
+        EXPECT_EQ(wizard.m_nFirstPage, c.taken);
+        ASSERT_EQ(wizard.m_MultiSummary.size(), 1u);
+        EXPECT_EQ(wizard.m_MultiSummary[0].m_nFirstPage, c.taken);
+    }
+}
+
 // The particulars' page length is any 32-bit value: one the text cannot be read with refuses the
 // database, naming it, before anything is converted; 0 gives none (the analysis's stays), and the
 // ends of the wizard's range are taken.

@@ -304,7 +304,11 @@ TEST_F(ImportWizardPagesTest, RepaginatePageChecksInOrderStoresTheBlockAndRepagi
          "advanced repagination option.",
          0},
         {"61 lines even without reformat", false, true, false, false, "61", "60", "3", "0", "0",
-         "Please enter a valid number of lines per page.", P::kIdLines},
+         "Please enter a valid number of lines per page: a transcript page holds 21 to 60 lines.",
+         P::kIdLines},
+        {"20 lines", true, false, false, false, "20", "60", "", "0", "0",
+         "Please enter a valid number of lines per page: a transcript page holds 21 to 60 lines.",
+         P::kIdLines},
         {"44 characters", true, false, false, false, "25", "44", "", "0", "0",
          "Please enter a valid number of characters per line.", P::kIdChars},
         {"first page 0", false, true, false, false, "25", "60", "0", "0", "0",
@@ -342,7 +346,7 @@ TEST_F(ImportWizardPagesTest, RepaginatePageChecksInOrderStoresTheBlockAndRepagi
     }
 
     // Line one alone, accepted: the pages become one line shorter.
-    setUp(cases[6]);
+    setUp(cases[7]);
     driver.answerNextMessageBox(ui::IDOK);
     ASSERT_TRUE(page.OnNextExit());
     EXPECT_EQ(wizard->Options().m_nLinesPerPage, 24u);
@@ -358,13 +362,18 @@ TEST_F(ImportWizardPagesTest, RepaginatePageChecksInOrderStoresTheBlockAndRepagi
     EXPECT_TRUE(wizard->m_strRepaginated.empty());
     EXPECT_EQ(driver.messageBoxes().size(), boxes);
 
-    // Reformat to 20 with a new first page number, keeping the first and last page.
-    Case reformat{"reformat", true, true, false, true, "20", "60", "7", "1", "1", "", 0};
+    // Reformat to 21, the shortest page offered, with a new first page number, keeping the first and
+    // last page. The lengths offered are those every reader takes.
+    ui::ListControl offered = page.item<ui::ListControl>(P::kIdLines);
+    ASSERT_EQ(offered.count(), 40);
+    EXPECT_EQ(offered.itemText(0), "21");
+    EXPECT_EQ(offered.itemText(39), "60");
+    Case reformat{"reformat", true, true, false, true, "21", "60", "7", "1", "1", "", 0};
     setUp(reformat);
     ASSERT_TRUE(page.OnNextExit());
     const CWizardOptions& o = wizard->Options();
     EXPECT_EQ(o.m_bRepaginate, 1);
-    EXPECT_EQ(o.m_nLinesPerPage, 20u);
+    EXPECT_EQ(o.m_nLinesPerPage, 21u);
     EXPECT_EQ(o.m_nRangeMode, 1);
     EXPECT_EQ(o.m_bRenumberPages, 1);
     EXPECT_EQ(o.m_nFirstPageNumber, 7);
@@ -373,7 +382,7 @@ TEST_F(ImportWizardPagesTest, RepaginatePageChecksInOrderStoresTheBlockAndRepagi
     EXPECT_EQ(wizard->m_nRepaginatedPages, 2);  // both pages kept as they are
     std::uint32_t stored = 0;
     page.ReadDWord("RepaginateLines", stored, 0);
-    EXPECT_EQ(stored, 20u);
+    EXPECT_EQ(stored, 21u);
     wizard->endDialog(ui::IDCANCEL);
 }
 

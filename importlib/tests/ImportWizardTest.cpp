@@ -1123,14 +1123,14 @@ TEST_F(ImportWizardTest, ATextWalksAdvancedPagesRepaginationAndPropertiesToTheHo
         .setCheck(1);
     next();
     next();
-    // Confirmation: repaginate, to 20 lines a page.
+    // Confirmation: repaginate, to 21 lines a page.
     impora::CTXWizPage* confirm = next();
     ASSERT_NE(confirm, nullptr);
     confirm->item<ui::Button>(impora::CTXLengthPage::kIdRepaginate).setCheck(1);
     impora::CTXWizPage* repaginate = next();
     ASSERT_NE(repaginate, nullptr);
     repaginate->item<ui::Button>(impora::CTXRepaginatePage::kIdReformat).setCheck(1);
-    repaginate->control(impora::CTXRepaginatePage::kIdLines).setText("20");
+    repaginate->control(impora::CTXRepaginatePage::kIdLines).setText("21");
     repaginate->item<ui::Button>(impora::CTXRepaginatePage::kIdSetFirst).setCheck(1);
     repaginate->control(impora::CTXRepaginatePage::kIdFirstNumber).setText("101");
     next();
@@ -1148,9 +1148,9 @@ TEST_F(ImportWizardTest, ATextWalksAdvancedPagesRepaginationAndPropertiesToTheHo
     const CTxImportData& got = host.received[0][0];
     EXPECT_EQ(got.m_sInputFile, input);
     // The host and the summary are told what was saved: the repaginated pages, not the read's.
-    EXPECT_EQ(got.m_nPages, 4);  // 75 lines at 20 a page
+    EXPECT_EQ(got.m_nPages, 4);  // 75 lines at 21 a page
     EXPECT_EQ(got.m_nFirstPage, 101);
-    EXPECT_EQ(got.m_nLinesPerPage, 20);
+    EXPECT_EQ(got.m_nLinesPerPage, 21);
     ASSERT_NE(got.m_pAuxData, nullptr);
     EXPECT_EQ(got.m_pAuxData->m_strVolume, "7");
     EXPECT_EQ(got.m_pAuxData->m_strTxTitle, "walk - Vol. 7");
@@ -1159,5 +1159,5 @@ TEST_F(ImportWizardTest, ATextWalksAdvancedPagesRepaginationAndPropertiesToTheHo
     ASSERT_EQ(summary->itemCount(), 1);
     EXPECT_EQ(summary->itemText(0, 1), "101");
     EXPECT_EQ(summary->itemText(0, 2), "4");
-    EXPECT_EQ(summary->itemText(0, 3), "20");
+    EXPECT_EQ(summary->itemText(0, 3), "21");
 }

@@ -290,10 +290,65 @@ TEST_F(TextToScxConverterTest, WithoutWindowPresetsAnswerAndLinesPerPageFollow) 
     EXPECT_EQ(ui.lastLineShown, 24);
 }
 
+// A deposition paged by "Page N" headings keeps its printed pages whatever the width of their
+// numbers: a heading set at the right moves a column left with each digit (page 999, 1000, 10000;
+// "Page k of 1100"), a centred one half a column. Each page holds three lines under its heading and
+// a blank; the fast page count agrees.
+TEST_F(TextToScxConverterTest, PageHeadingsKeepTheirPagesWhateverTheWidthOfTheirNumbers) {
+    enum class Place { Right, Centred };
+    const auto lineText = [](int page, int line) {
+        return "Q. Page " + std::to_string(page) + ", line " + std::to_string(line) + ".";
+    };
+    const struct {
+        const char* name;
+        int pages;
+        Place place;
+        int of;
+    } cases[] = {
+        {"at the right past page 999", 1001, Place::Right, 0},
+        {"at the right past page 9,999", 10001, Place::Right, 0},
+        {"Page k of 1100 at the right", 1100, Place::Right, 1100},
+        {"centred past page 9,999", 10001, Place::Centred, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        for (int page = 1; page <= c.pages; ++page) {
+            const std::string heading =
+                "Page " + std::to_string(page) + (c.of > 0 ? " of " + std::to_string(c.of) : "");
+            const int width = static_cast<int>(heading.size());
+            text +=
+                std::string(c.place == Place::Right ? 72 - width : 36 - width / 2, ' ') + heading + "\n\n";
+            for (int line = 1; line <= 3; ++line) text += "     " + lineText(page, line) + "\n";
+        }
+        const std::string input = Input(text);
+        EXPECT_EQ(CountTextPages(input), static_cast<std::size_t>(c.pages));
+        CTextToScxConverter converter;
+        SetUpConverter(converter, input);
+        ASSERT_TRUE(converter.Convert());
+        const std::vector<ReadPage> pages = ReadBack(Output());
+        EXPECT_EQ(pages.size(), static_cast<std::size_t>(c.pages));
+        int wrong = 0;
+        for (std::size_t i = 0; i < pages.size() && wrong < 3; ++i) {
+            const int page = static_cast<int>(i) + 1;
+            const std::vector<std::pair<int, std::string>> lines = {
+                {1, lineText(page, 1)}, {2, lineText(page, 2)}, {3, lineText(page, 3)}};
+            if (pages[i].number == page && pages[i].lines == lines) continue;
+            ++wrong;
+            ADD_FAILURE() << "page index " << i << " reads page " << pages[i].number << " of "
+                          << pages[i].lines.size() << " lines, the first \""
+                          << (pages[i].lines.empty() ? "" : pages[i].lines.front().second) << "\"";
+        }
+        std::filesystem::remove(Output());
+        std::filesystem::remove(Output() + ".ptx");
+    }
+}
+
 // The fast page count: each part between form feeds that holds more than blanks and line ends
 // is a page, and so is each page a "Page N" heading of the pages' look opens after text of the
-// page before (a line of testimony that reads "Page 4" is none); the count stops just past its
-// bound. It reads UTF-16 through its conversion.
+// page before (a line of testimony that reads "Page 4" is none, in the headings' own column too
+// when no blank line follows it); the count stops just past its bound. It reads UTF-16 through
+// its conversion, and a text behind the UTF-8 mark as one without it.
 TEST_F(TextToScxConverterTest, TheFastPageCountCountsFormFeedsAndPageHeadings) {
     const std::string headed =
         "     Page 1\n\nQ. one\nA. two\n     Page 2\r\n\r\nQ. three\r     PAGE 3 of 3\r\rA. x\n";
@@ -316,6 +371,9 @@ TEST_F(TextToScxConverterTest, TheFastPageCountCountsFormFeedsAndPageHeadings) {
         {"headings stop past the bound", headed, 1, 2},
         {"headings and form feeds", "Page 1\n\na\nPage 2\n\nb\fPage 3\n\nc\nPage 4\n\nd", 10, 4},
         {"testimony that reads Page 4", "     Page 3\n\nQ. Which?\nPage 4\nA. That one.\n", 10, 1},
+        {"testimony that reads Page 4 in the headings' column, text right below it",
+         "Page 3\n\nQ. Which?\nPage 4\nA. That one.\nPage 4\n\nQ. Go on.\n", 10, 2},
+        {"headings behind the UTF-8 mark", "\xEF\xBB\xBF" + headed, 10, 3},
         {"a heading in another column", "     Page 3\n\nQ. Which?\n                    Page 4\n\nA. x\n", 10,
          1},
         {"no text between headings", "Page 1\n\nPage 2\n\nx\n", 10, 1},

@@ -219,8 +219,9 @@ TEST(TxTokenizer, Utf8TextIsReadAsWindows1252) {
     EXPECT_EQ(joined(Tokenized("caf\xC3\xA9")), "caf\xC3\xA9");
 
     // A character Windows-1252 lacks, after the mark a sequence the end of the file cuts off, a
-    // UTF-8 text but for one byte, UTF-16 without its mark: the input is refused as a failed
-    // read, the error naming the file and why (the line and the byte where there is one).
+    // UTF-8 text but for one byte, UTF-16 without its mark or behind the mark of UTF-8: the input
+    // is refused as a failed read, the error naming the file and why (the line and the byte where
+    // there is one).
     const std::pair<std::string, std::string> refused[] = {
         {"\xE4\xB8\xAD \xC3\xA9", "cannot be kept: U+4E2D CJK UNIFIED IDEOGRAPH-4E2D (the first on line 1)."},
         {"\xEF\xBB\xBF"
@@ -232,6 +233,9 @@ TEST(TxTokenizer, Utf8TextIsReadAsWindows1252) {
          "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
         {testsupport::utf16Text("caf\xE9\r\n", false, false),
          "UTF-16 text (NUL bytes in every other place) without the byte-order mark"},
+        {"\xEF\xBB\xBF" + testsupport::utf16Text("Q. Name?\r\nA. Ana.\r\n", true, false),
+         "it starts with the byte-order mark of UTF-8 but looks like UTF-16 text (NUL bytes in every other "
+         "place)."},
         {"Q. Name?\r\nA. Ana.\r\n\xCE\xA9 and \xCE\xBC",
          "cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA, U+03BC GREEK SMALL LETTER MU (the first on line "
          "3)."},

@@ -93,6 +93,129 @@ void EnsureImportResources() {
 CImportProgress::CImportProgress(ui::Window* parent)
     : XDlg("ImportProgress", (EnsureImportResources(), IDD_IMPORT_PROGRESS), parent) {}
 
+namespace {
+
+// The widest number the dialog shows: a page number, a count or a page length is an int.
+constexpr const char* kWidestNumber = "-2147483648";
+
+}  // namespace
+
+bool CImportProgress::onInitDialog() {
+    const bool result = XDlg::onInitDialog();
+    // The place a text takes on one line in a control's font, in pixels.
+    plat::gfx::Image scratch(1, 1);
+    plat::gfx::DC dc(scratch);
+    const auto oneLineExtent = [&dc](const ui::Control& control, const std::string& text) {
+        dc.selectFont(control.font());
+        plat::gfx::Rect extent{0, 0, 0, 0};
+        dc.drawText(text, extent,
+                    plat::gfx::dt::kSingleLine | plat::gfx::dt::kCalcRect | plat::gfx::dt::kNoPrefix);
+        return extent;
+    };
+    const auto oneLineWidth = [&](const ui::Control& control, const std::string& text) {
+        return oneLineExtent(control, text).width();
+    };
+    // The dialog's font is set after the template placed its labels for the template's font:
+    // the columns are laid out again for it, each label as wide as its text on one line and each
+    // number as wide as the widest one, every label a line of the font tall, and the dialog grows
+    // by what the columns need.
+    std::vector<ui::Control> captions;
+    for (const ui::Control& child : children())
+        if (child.kind() == ControlKind::Static && child.id() == -1 && !child.text().empty())
+            captions.push_back(child);
+    const auto captionOf = [&](const char* text) {
+        for (const ui::Control& c : captions)
+            if (c.text() == text) return c;
+        return ui::Control();
+    };
+    const ui::Control fileCaption = captionOf("Transcript file:");
+    const ui::Control left[] = {captionOf("Starting page:"), captionOf("Importing page:"),
+                                captionOf("Importing line:")};
+    const ui::Control right[] = {captionOf("Lines per page:"), captionOf("Pages found:"),
+                                 captionOf("Without line numbers:")};
+    const int leftValues[] = {kStartPage, kPage, kLine};
+    const int rightValues[] = {kLinesPerPage, kPagesFound, kWithoutNumbers};
+    for (const ui::Control& c : left)
+        if (!c.isValid()) return result;
+    for (const ui::Control& c : right)
+        if (!c.isValid()) return result;
+    if (!fileCaption.isValid()) return result;
+
+    // The template's places, and the gaps between the columns it keeps.
+    const auto columnRight = [](const ui::Control(&column)[3]) {
+        int most = 0;
+        for (const ui::Control& c : column) most = std::max(most, c.rect().right);
+        return most;
+    };
+    const auto textWidth = [&](const ui::Control(&column)[3]) {
+        int most = 0;
+        for (const ui::Control& c : column)
+            most = std::max({most, c.rect().width(), oneLineWidth(c, c.text())});
+        return most;
+    };
+    const plat::gfx::Rect leftValue = control(kStartPage).rect();
+    const plat::gfx::Rect rightValue = control(kLinesPerPage).rect();
+    const int gapToValue = std::max(leftValue.left - columnRight(left), 4);
+    const int gapToRight = std::max(right[0].rect().left - leftValue.right, 8);
+    const int gapToRightValue = std::max(rightValue.left - columnRight(right), 4);
+    const int valueWidth = std::max(leftValue.width(), oneLineWidth(control(kStartPage), kWidestNumber));
+
+    const int leftX = left[0].rect().left;
+    const int leftWidth = textWidth(left);
+    const int leftValueX = std::max(leftValue.left, leftX + leftWidth + gapToValue);
+    const int rightX = std::max(right[0].rect().left, leftValueX + valueWidth + gapToRight);
+    const int rightWidth = textWidth(right);
+    const int rightValueX = std::max(rightValue.left, rightX + rightWidth + gapToRightValue);
+    const int grow = std::max(0, rightValueX + valueWidth - rightValue.right);
+
+    // Each label is at least a line of its font tall, so that no letter loses its foot.
+    const int lineHeight = oneLineExtent(control(kStartPage), kWidestNumber).height();
+    const auto place = [lineHeight](ui::Control control, int x, int width) {
+        plat::gfx::Rect r = control.rect();
+        r.left = x;
+        r.right = x + width;
+        r.bottom = r.top + std::max(r.height(), lineHeight);
+        control.move(r);
+    };
+    for (int row = 0; row < 3; ++row) {
+        place(left[row], leftX, leftWidth);
+        place(control(leftValues[row]), leftValueX, valueWidth);
+        place(right[row], rightX, rightWidth);
+        place(control(rightValues[row]), rightValueX, valueWidth);
+    }
+    // "Transcript file:" takes what its text needs; the path after it keeps its right end.
+    const plat::gfx::Rect fileRect = fileCaption.rect();
+    const int fileWidth = std::max(fileRect.width(), oneLineWidth(fileCaption, fileCaption.text()));
+    place(fileCaption, fileRect.left, fileWidth);
+    const plat::gfx::Rect pathRect = control(kPath).rect();
+    const int pathX = std::max(pathRect.left, fileRect.left + fileWidth + gapToValue);
+    place(control(kPath), pathX, pathRect.right + grow - pathX);
+    if (grow == 0) return result;
+
+    // The frames and the bar span the dialog: they grow with it, and Cancel stays in the middle.
+    // The dialog is as wide as the frames with the template's margin on either side (a
+    // remembered placement that is wider stays).
+    const plat::gfx::Rect bar = control(kBar).rect();
+    const int neededWidth = bar.right + grow + bar.left;
+    for (ui::Control child : children()) {
+        plat::gfx::Rect r = child.rect();
+        if (child.id() == ui::IDCANCEL) {
+            r.left += grow / 2;
+            r.right += grow / 2;
+            child.move(r);
+        } else if (child.id() == kBar || (child.id() == -1 && child.text().empty())) {
+            r.right += grow;
+            child.move(r);
+        }
+    }
+    if (const int wider = neededWidth - clientRect().width(); wider > 0) {
+        plat::gfx::Rect frame = windowRect();
+        frame.right += wider;
+        moveWindow(frame);
+    }
+    return result;
+}
+
 CImportProgress::~CImportProgress() {
     if (!m_bCancelled && !isEnded()) endDialog(ui::IDCANCEL);
 }

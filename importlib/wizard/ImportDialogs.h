@@ -39,6 +39,7 @@ public:
     void Cancel() { m_bCancelled = true; }
 
 protected:
+    bool onInitDialog() override;
     void onCancel() override;
 
 private:

@@ -15,12 +15,14 @@
 #include "foundation/settings/KvoSettings.h"
 #include "foundation/settings/TxImportLocale.h"
 #include "foundation/text/GuidHolder.h"
+#include "importlib/readers/PageLimit.h"
 #include "importlib/readers/TxPreParser.h"
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/readers/tvx/PtsXMLExporter.h"
 #include "importlib/wizard/TXWizPage.h"
 #include "importlib/wizard/TxFileType.h"
 #include "importlib/wizard/WizardResources.h"
+#include "platform/fs/FileSystem.h"
 #include "platform/proc/Process.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/controls/ControlAnchors.h"
@@ -724,7 +726,13 @@ bool CTXImportWizard::AnalyseTextLayout(const std::string& path, int& firstPage,
         XErrShowError();
         return false;
     }
-    if (doubt) *doubt = parser->GetLayoutDoubt();
+    if (doubt) {
+        *doubt = parser->GetLayoutDoubt();
+        // The analysis reads the first pages only; headings out of sequence further on are found
+        // by the fast count, which reads the whole text.
+        if (doubt->empty() && parser->PagedByHeadings())
+            *doubt = ScanTextPages(plat::fs::hostName(path)).outOfSequence;
+    }
     return true;
 }
 

@@ -140,6 +140,8 @@ int CTZTxImportWiz::StructureCallBack(int page, int line, int kind, int subkind,
 }
 
 void CTZTxImportWiz::CleanupTempFiles() {
+    std::string temporary = GetTempFolderPath();
+    if (!temporary.empty() && temporary.back() != '/') temporary += '/';
     for (CTxImportData& record : m_ImportData) {
         if (!record.m_sSavedFile.empty()) deleteLogged(record.m_sSavedFile);
         // The work files of an annotated text: each name with its ".xml" and ".txt" companion.
@@ -148,8 +150,12 @@ void CTZTxImportWiz::CleanupTempFiles() {
             for (const char* extension : {"", ".xml", ".txt"}) deleteLogged(*work + extension);
         }
         if (record.m_sVideoFile.empty()) continue;
-        // Only a video file the wizard wrote beside the saved transcript is its own.
-        if (plat::text::equalNoCase(folderOf(record.m_sVideoFile), folderOf(record.m_sSavedFile)))
+        // Only a video file the wizard wrote is its own: beside the saved transcript, or in the
+        // process's temporary folder (a Sanction database's video XML lies beside the transcript
+        // read from it, also when the run ends before anything is saved).
+        const bool inTemporary = temporary.size() > 1 && record.m_sVideoFile.rfind(temporary, 0) == 0;
+        if (inTemporary ||
+            plat::text::equalNoCase(folderOf(record.m_sVideoFile), folderOf(record.m_sSavedFile)))
             deleteLogged(record.m_sVideoFile);
     }
     m_pZipTempDir = std::make_unique<CZipTempDir>(nullptr, nullptr);

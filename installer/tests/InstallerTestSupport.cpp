@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/reg/Registry.h"
 #include "platform/task/Runner.h"
@@ -52,6 +54,41 @@ void ScopedEnvironment::set(const std::string& name, const std::optional<std::st
         ::setenv(name.c_str(), value->c_str(), 1);
     else
         ::unsetenv(name.c_str());
+}
+
+std::map<std::string, std::string> snapshot(const std::filesystem::path& folder,
+                                            const std::filesystem::path& skip) {
+    std::map<std::string, std::string> entries;
+    std::vector<std::filesystem::path> pending{folder};
+    while (!pending.empty()) {
+        const std::filesystem::path at = pending.back();
+        pending.pop_back();
+        for (const auto& entry : std::filesystem::directory_iterator(at)) {
+            const std::filesystem::path path = entry.path();
+            if (path == skip) continue;
+            struct stat info {};
+            if (::lstat(path.c_str(), &info) != 0) continue;
+            std::string line = std::to_string(info.st_mode) + " " + std::to_string(info.st_uid) + ":" +
+                               std::to_string(info.st_gid) + " " + std::to_string(info.st_size);
+            if (S_ISREG(info.st_mode)) line += " " + testsupport::readFile(path);
+            if (S_ISLNK(info.st_mode)) line += " -> " + std::filesystem::read_symlink(path).string();
+            if (S_ISDIR(info.st_mode)) pending.push_back(path);
+            entries[path.string()] = line;
+        }
+    }
+    return entries;
+}
+
+ReachableFolder::ReachableFolder() {
+    std::string pattern = "/tmp/tessaly-reachable-XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    m_path = pattern;
+    std::filesystem::permissions(m_path, std::filesystem::perms(0711));
+}
+
+ReachableFolder::~ReachableFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
 }
 
 bool logged(const plat::msi::Context& context, const std::string& line) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,26 @@ public:
 
 private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// Every entry below `folder` but `skip` and what lies below it, links not followed: its type,
+// mode, owner, group and size, and a file's bytes or a link's target, by path.
+std::map<std::string, std::string> snapshot(const std::filesystem::path& folder,
+                                            const std::filesystem::path& skip);
+
+// A fresh folder that every user may pass through to what lies below it, removed with the object.
+// It lies below /tmp: the test's own folder may lie in a private one (a run of the whole program
+// gives it a private temporary folder), which other users cannot pass.
+class ReachableFolder {
+public:
+    ReachableFolder();
+    ReachableFolder(const ReachableFolder&) = delete;
+    ReachableFolder& operator=(const ReachableFolder&) = delete;
+    ~ReachableFolder();
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
 };
 
 // True when a line of the log equals `line`.

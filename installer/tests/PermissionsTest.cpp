@@ -62,7 +62,8 @@ std::string namedGroupPermissions(const fs::path& path, acl_type_t type, gid_t g
     return found;
 }
 
-// A small tree below a home: folders, a plain file, a program, a world-writable file.
+// A small tree below a home: folders, a plain file, a program, one that runs with its owner's and
+// group's rights, a world-writable file.
 fs::path makeTree(const fs::path& home) {
     const fs::path data = home / "Data";
     fs::create_directories(data);
@@ -70,9 +71,8 @@ fs::path makeTree(const fs::path& home) {
         const char* path;
         fs::perms mode;
     } files[] = {
-        {"notes.txt", fs::perms(0644)},
-        {"tool", fs::perms(0755)},
-        {"open.txt", fs::perms(0666)},
+        {"notes.txt", fs::perms(0644)},         {"tool", fs::perms(0755)},
+        {"setid-tool", fs::perms(06755)},       {"open.txt", fs::perms(0666)},
         {"sub/deep/page.txt", fs::perms(0600)},
     };
     for (const auto& f : files) {
@@ -85,7 +85,9 @@ fs::path makeTree(const fs::path& home) {
     return data;
 }
 
-TEST(Permissions, OpensAFolderTreeToAllUsersWithoutWorldWriteOrNewExecuteRights) {
+// A program keeps no set-user or set-group bit through its change of group: it would run with
+// the group's rights (and the group may come from the settings of the user whose home it is).
+TEST(Permissions, OpensAFolderTreeToAllUsersWithoutWorldWriteNewExecuteOrSetIdRights) {
     const gid_t users = allUsersGroup();
     const fs::path home = testsupport::makeTempDir("home");
     const fs::path data = makeTree(home);
@@ -102,13 +104,9 @@ TEST(Permissions, OpensAFolderTreeToAllUsersWithoutWorldWriteOrNewExecuteRights)
         const char* path;
         mode_t mode;
     } expected[] = {
-        {"", S_IFDIR | 02775},
-        {"notes.txt", S_IFREG | 0664},
-        {"tool", S_IFREG | 0775},
-        {"open.txt", S_IFREG | 0664},
-        {"sub", S_IFDIR | 02775},
-        {"sub/deep", S_IFDIR | 02770},
-        {"sub/deep/page.txt", S_IFREG | 0660},
+        {"", S_IFDIR | 02775},          {"notes.txt", S_IFREG | 0664},         {"tool", S_IFREG | 0775},
+        {"setid-tool", S_IFREG | 0775}, {"open.txt", S_IFREG | 0664},          {"sub", S_IFDIR | 02775},
+        {"sub/deep", S_IFDIR | 02770},  {"sub/deep/page.txt", S_IFREG | 0660},
     };
     for (const auto& e : expected) {
         const auto found = info(data / e.path);

@@ -26,30 +26,7 @@ namespace fs = std::filesystem;
 using installertest::host;
 using installertest::HostRun;
 using installertest::ScopedEnvironment;
-
-// Every entry below `folder` but those below `skip`, links not followed: its type, mode,
-// owner, group and size, and a file's bytes or a link's target.
-std::map<std::string, std::string> snapshot(const fs::path& folder, const fs::path& skip) {
-    std::map<std::string, std::string> entries;
-    std::vector<fs::path> pending{folder};
-    while (!pending.empty()) {
-        const fs::path at = pending.back();
-        pending.pop_back();
-        for (const auto& entry : fs::directory_iterator(at)) {
-            const fs::path path = entry.path();
-            if (path == skip) continue;
-            struct stat info {};
-            if (::lstat(path.c_str(), &info) != 0) continue;
-            std::string line = std::to_string(info.st_mode) + " " + std::to_string(info.st_uid) + ":" +
-                               std::to_string(info.st_gid) + " " + std::to_string(info.st_size);
-            if (S_ISREG(info.st_mode)) line += " " + testsupport::readFile(path);
-            if (S_ISLNK(info.st_mode)) line += " -> " + fs::read_symlink(path).string();
-            if (S_ISDIR(info.st_mode)) pending.push_back(path);
-            entries[path.string()] = line;
-        }
-    }
-    return entries;
-}
+using installertest::snapshot;
 
 // A root and, beside it, the outside its links lead to. The programs the schedule would switch
 // a task on with stand in on PATH and note each call outside the root.

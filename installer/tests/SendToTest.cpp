@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 class SendTo : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path root = testsupport::makeTempDir("profiles");
+        // Root writes into another user's profile as that user, who passes through the profiles'
+        // folder as through /home.
+        const fs::path root = m_profiles.path();
         alice = root / "alice";
         bob = root / "bob";
         carol = root / "carol";
@@ -67,6 +69,7 @@ protected:
         return profile / ".local/share/applications" / (name + ".desktop");
     }
 
+    installertest::ReachableFolder m_profiles;
     fs::path alice, bob, carol;
     std::unique_ptr<plat::msi::Context> context;
 };

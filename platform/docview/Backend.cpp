@@ -344,6 +344,8 @@ std::uint32_t runLayout(const Settings& settings, const char* kind, const std::s
     if (exitCode == 6)
         return fail(kInvalidFile,
                     "The document cannot be read as text: " + reasonAfter("unreadable: ") + ".");
+    // Out of the memory the layout may take: the document is too large to show, not invalid.
+    if (exitCode == 7) return fail(kOutOfMemory, tooLargeToShow(reasonAfter("out of memory: ")));
     return fail(kInvalidFile, "The layout program ended with code " + std::to_string(exitCode) + ".");
 }
 

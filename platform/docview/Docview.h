@@ -27,6 +27,7 @@ inline constexpr std::uint32_t kNoFile = 16;      // no such document (or export
 inline constexpr std::uint32_t kAtLastPage = 22;  // success, and the page is the last one
 inline constexpr std::uint32_t kNoPage = 23;
 inline constexpr std::uint32_t kTimedOut = 27;
+inline constexpr std::uint32_t kOutOfMemory = 30;  // the layout needed more memory than it may take
 inline constexpr std::uint32_t kNotInitialized = 21;
 
 // Export formats.

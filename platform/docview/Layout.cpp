@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +14,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPicture>
 #include <QPixmap>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -28,15 +28,16 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/docview/PageRecording.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Encoding.h"
 
 namespace plat::docview {
 namespace {
 
-constexpr int kDpi = 300;
-constexpr double kPageWidth = 8.5 * kDpi;
-constexpr double kPageHeight = 11.0 * kDpi;
+constexpr int kDpi = kLayoutDpi;
+constexpr double kPageWidth = kLayoutPageWidth;
+constexpr double kPageHeight = kLayoutPageHeight;
 // Frame margins are given in the layout's logical pixels (96 an inch), which it scales to the
 // device; the page size is in device pixels.
 constexpr double kMargin = 96.0;
@@ -90,35 +91,64 @@ void preparePages(QPdfWriter& writer, QTextDocument& document) {
 // paragraph that runs on into it from the page before: hidden by the clip, but text all the same
 // in a print that places the page on a sheet, where it would be read twice. While a page is
 // recorded, those lines are moved far above the band, beyond any sheet, and put back afterwards.
-class LinesAboveBandMoved {
+// The lines of every page are found in one pass over the blocks before the pages are recorded
+// (a pass per page made the recording's time grow with the square of the pages), and only those
+// ending within a page above the band are moved: a line farther above is never drawn.
+class LinesAboveBands {
 public:
-    LinesAboveBandMoved(QTextDocument& document, double bandTop) {
+    LinesAboveBands(QTextDocument& document, int pages) : m_above(std::size_t(std::max(pages, 0))) {
         QAbstractTextDocumentLayout* layout = document.documentLayout();
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             QTextLayout* lines = block.layout();
+            if (!lines || lines->lineCount() == 0) continue;
             const QRectF box = layout->blockBoundingRect(block);
-            if (!lines || !(box.top() < bandTop && box.bottom() > bandTop)) continue;
-            for (int i = 0; i < lines->lineCount(); ++i) {
-                QTextLine line = lines->lineAt(i);
-                if (box.top() + line.y() + line.height() > bandTop) break;
-                m_moved.emplace_back(line, line.position());
-                line.setPosition(line.position() - QPointF(0, kFarAbove));
+            const auto bottomOf = [&](int i) {
+                const QTextLine line = lines->lineAt(i);
+                return box.top() + line.y() + line.height();
+            };
+            // The first line whose bottom lies below `y` (the lines' count when none does).
+            const auto firstBelow = [&](double y) {
+                int low = 0, high = lines->lineCount();
+                while (low < high) {
+                    const int middle = low + (high - low) / 2;
+                    if (bottomOf(middle) > y)
+                        high = middle;
+                    else
+                        low = middle + 1;
+                }
+                return low;
+            };
+            for (int page = std::max(1, int(box.top() / kPageHeight)); page < pages; ++page) {
+                const double bandTop = page * kPageHeight;
+                if (bandTop >= box.bottom()) break;
+                if (!(box.top() < bandTop)) continue;
+                for (int i = firstBelow(bandTop - kPageHeight), end = firstBelow(bandTop); i < end; ++i)
+                    m_above[std::size_t(page)].push_back(lines->lineAt(i));
             }
         }
     }
-    ~LinesAboveBandMoved() {
-        for (auto& [line, position] : m_moved) line.setPosition(position);
-    }
-    LinesAboveBandMoved(const LinesAboveBandMoved&) = delete;
-    LinesAboveBandMoved& operator=(const LinesAboveBandMoved&) = delete;
+
+    // Moves the lines above a page's band away while it lives.
+    class Moved {
+    public:
+        explicit Moved(std::vector<QTextLine>& lines) : m_lines(lines) {
+            for (QTextLine& line : m_lines) line.setPosition(line.position() - QPointF(0, kFarAbove));
+        }
+        ~Moved() {
+            for (QTextLine& line : m_lines) line.setPosition(line.position() + QPointF(0, kFarAbove));
+        }
+        Moved(const Moved&) = delete;
+        Moved& operator=(const Moved&) = delete;
+
+    private:
+        std::vector<QTextLine>& m_lines;
+    };
+    Moved movedAbove(int page) { return Moved(m_above[std::size_t(page)]); }
 
 private:
     static constexpr double kFarAbove = 100 * kPageHeight;
-    std::vector<std::pair<QTextLine, QPointF>> m_moved;
+    std::vector<std::vector<QTextLine>> m_above;  // by page
 };
-
-constexpr char kRecordingMagic[] = "TSPAGES1";
-constexpr std::size_t kRecordingMagicSize = sizeof(kRecordingMagic) - 1;
 
 // Paints every page of the laid-out document, each clipped to its own band; with a recording
 // path, also records each page's drawing into that file (RecordedPages), clipped to the band as
@@ -127,11 +157,11 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& 
     QPainter painter;
     if (!painter.begin(&writer)) return false;
     QFile recording(QString::fromStdString(recordingPath));
-    if (!recordingPath.empty() &&
-        (!recording.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-         recording.write(kRecordingMagic, qint64(kRecordingMagicSize)) != qint64(kRecordingMagicSize)))
-        return false;
+    if (!recordingPath.empty() && !recording.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    std::unique_ptr<PageRecorder> recorder;
+    if (recording.isOpen()) recorder = std::make_unique<PageRecorder>(recording);
     const int pages = std::max(1, document.pageCount());
+    LinesAboveBands above(document, recorder ? pages : 0);
     for (int page = 0; page < pages; ++page) {
         if (page > 0) writer.newPage();
         const QRectF band(0, page * kPageHeight, kPageWidth, kPageHeight);
@@ -142,24 +172,18 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& 
         painter.setClipRect(band);
         document.documentLayout()->draw(&painter, context);
         painter.restore();
-        if (!recording.isOpen()) continue;
-        QPicture picture;
-        QPainter recorder;
-        if (!recorder.begin(&picture)) return false;
-        recorder.translate(0, -band.top());
-        recorder.setClipRect(band);
+        if (!recorder) continue;
+        QPainter pageRecorder;
+        if (!pageRecorder.begin(recorder.get())) return false;
+        pageRecorder.translate(0, -band.top());
+        pageRecorder.setClipRect(band);
         {
-            const LinesAboveBandMoved moved(document, band.top());
-            document.documentLayout()->draw(&recorder, context);
+            const LinesAboveBands::Moved moved = above.movedAbove(page);
+            document.documentLayout()->draw(&pageRecorder, context);
         }
-        if (!recorder.end()) return false;
-        const quint32 size = picture.size();
-        const char length[4] = {char(size & 0xFF), char((size >> 8) & 0xFF), char((size >> 16) & 0xFF),
-                                char(size >> 24)};
-        if (recording.write(length, 4) != 4 || recording.write(picture.data(), qint64(size)) != qint64(size))
-            return false;
+        if (!pageRecorder.end() || !recorder->endPage()) return false;
     }
-    return painter.end() && (!recording.isOpen() || recording.flush());
+    return painter.end() && (!recorder || (recorder->good() && recording.flush()));
 }
 
 // A background picture smaller than this on a side is repeated into one at least this large
@@ -174,7 +198,8 @@ constexpr qint64 kMaxBackgroundTilePixels = 4 << 20;
 // out.
 constexpr qint64 kMaxBackgroundTilesPixels = 8 << 20;
 
-// A document that loads resources only from `data:` addresses and files in its own folder.
+// A document that loads resources only from `data:` addresses and files in its own folder, and
+// keeps the pictures it shows within kMaxPicturePixels together.
 class ConfinedDocument : public QTextDocument {
 public:
     // An empty folder allows no files at all.
@@ -190,72 +215,140 @@ public:
         m_readingHtml = false;
     }
 
-    // A background picture as the layout gets it: null when it cannot be loaded (the element
-    // then has no background), repeated to kMinBackgroundTile on each side when smaller; null too
-    // when the tile would take more than `allowance` pixels. A tile made is taken off `allowance`.
-    static QImage backgroundTile(const QVariant& resource, qint64& allowance) {
-        QImage picture;
-        if (resource.userType() == QMetaType::QByteArray) picture.loadFromData(resource.toByteArray());
-        if (picture.isNull() ||
-            (picture.width() >= kMinBackgroundTile && picture.height() >= kMinBackgroundTile))
-            return picture;
-        const int across = (kMinBackgroundTile + picture.width() - 1) / picture.width();
-        const int down = (kMinBackgroundTile + picture.height() - 1) / picture.height();
-        const qint64 width = qint64(picture.width()) * across, height = qint64(picture.height()) * down;
-        if (width * height > std::min(kMaxBackgroundTilePixels, allowance)) return {};
-        allowance -= width * height;
-        // Filled with the picture as a texture: one pass over the tile, however small the picture.
-        QImage tile(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
-        tile.fill(Qt::transparent);
-        QPainter painter(&tile);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(tile.rect(), QBrush(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
-        painter.end();
-        return tile;
-    }
+    // The pictures kept and those left out, for the layout program's report.
+    int picturesKept() const { return m_picturesKept; }
+    int picturesLeftOut() const { return m_picturesLeftOut; }
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override {
-        // A background is made once per picture, however many elements show it: each element
-        // asks for it as the HTML is read.
-        const QString key = name.toString(QUrl::FullyEncoded);
-        if (m_readingHtml && type == QTextDocument::ImageResource) {
-            if (const auto kept = m_backgrounds.constFind(key); kept != m_backgrounds.cend())
-                return kept.value();
+        if (type != QTextDocument::ImageResource) {
+            if (name.scheme() == QLatin1String("data"))
+                return decodeDataUrl(name.toString(QUrl::FullyEncoded | QUrl::RemoveFragment));
+            const QString path = fileInFolder(name);
+            return path.isEmpty() ? QVariant() : readFile(path);
         }
-        QVariant found;
-        if (name.scheme() == QLatin1String("data"))
-            found = decodeDataUrl(key);
-        else
-            found = inFolder(name);
-        if (type != QTextDocument::ImageResource) return found;
-        // A background that cannot be loaded is left out: given a stand-in, the layout would fill
-        // the element with a pattern of it. The HTML reader takes a background as a pixmap: made
-        // once here, it is one picture shared by every element, which the PDF holds once (a
-        // picture converted for each element would be one of its own in the PDF, a megabyte each).
-        if (m_readingHtml) {
-            const QImage tile = backgroundTile(found, m_tileAllowance);
-            const QVariant background = tile.isNull() ? QVariant() : QVariant(QPixmap::fromImage(tile));
-            m_backgrounds.insert(key, background);
-            return background;
-        }
-        if (found.isValid()) return found;
-        // A picture the document may not read is an empty one: given nothing, the rich-text
-        // layout would open the file itself by its name.
-        QImage empty(1, 1, QImage::Format_ARGB32);
-        empty.fill(Qt::transparent);
-        return empty;
+        // Every element asks for its picture by its address; a picture is made once per address,
+        // and kept once for the file or the bytes an address resolves to, however many
+        // addresses name it ("a.png?1", "a.png?2", ...).
+        const QString address = name.toString(QUrl::FullyEncoded);
+        QHash<QString, QVariant>& byAddress = m_readingHtml ? m_backgrounds : m_pictures;
+        if (const auto kept = byAddress.constFind(address); kept != byAddress.cend()) return kept.value();
+        QVariant picture = m_readingHtml ? background(name) : shownPicture(name);
+        byAddress.insert(address, picture);
+        return picture;
     }
 
 private:
-    // The file's bytes when it lies in the document's own folder (links resolved), else nothing.
-    QVariant inFolder(const QUrl& name) const {
+    // A picture, decoded once for its content and shared by every element that shows it: null
+    // when it cannot be read, or when its pixels would take the document's pictures past
+    // kMaxPicturePixels (then it is left out).
+    QPixmap decoded(const QUrl& name) {
+        QString file;
+        QByteArray bytes;
+        if (name.scheme() == QLatin1String("data")) {
+            bytes = decodeDataUrl(name.toString(QUrl::FullyEncoded | QUrl::RemoveFragment)).toByteArray();
+        } else {
+            file = fileInFolder(name);
+            if (file.isEmpty()) return {};
+            if (const auto known = m_contentOfFile.constFind(file); known != m_contentOfFile.cend())
+                return m_decoded.value(known.value());
+            bytes = readFile(file).toByteArray();
+        }
+        const QByteArray content = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        if (!file.isEmpty()) m_contentOfFile.insert(file, content);
+        if (const auto known = m_decoded.constFind(content); known != m_decoded.cend()) return known.value();
+        QImage picture;
+        if (!bytes.isEmpty()) {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            const QSize size = reader.size();
+            const qint64 allowance = kMaxPicturePixels - m_pixels;
+            if (size.isValid() && qint64(size.width()) * size.height() > allowance) {
+                ++m_picturesLeftOut;
+            } else {
+                // A picture whose header gives no size is bounded as it is decoded.
+                reader.setAllocationLimit(int(std::min<qint64>(allowance * 4 >> 20, 1 << 20)) + 1);
+                picture = reader.read();
+                if (!picture.isNull() && qint64(picture.width()) * picture.height() > allowance) {
+                    picture = QImage();
+                    ++m_picturesLeftOut;
+                }
+            }
+        }
+        if (!picture.isNull()) {
+            m_pixels += qint64(picture.width()) * picture.height();
+            ++m_picturesKept;
+        }
+        const QPixmap kept = QPixmap::fromImage(std::move(picture));
+        m_decoded.insert(content, kept);
+        return kept;
+    }
+
+    // A background as the layout gets it: the picture, repeated to kMinBackgroundTile on each
+    // side when smaller (the tiles within kMaxBackgroundTilesPixels together); nothing when it
+    // cannot be loaded or is left out (then the element has no background: given a stand-in, the
+    // layout would fill the element with a pattern of it). The reader takes a background as a
+    // pixmap: made once, it is one picture shared by every element, which the PDF holds once.
+    QVariant background(const QUrl& name) {
+        const QPixmap picture = decoded(name);
+        if (picture.isNull()) return {};
+        if (picture.width() >= kMinBackgroundTile && picture.height() >= kMinBackgroundTile) return picture;
+        const qint64 key = picture.cacheKey();
+        if (const auto made = m_tiles.constFind(key); made != m_tiles.cend()) return made.value();
+        const int across = (kMinBackgroundTile + picture.width() - 1) / picture.width();
+        const int down = (kMinBackgroundTile + picture.height() - 1) / picture.height();
+        const qint64 width = qint64(picture.width()) * across, height = qint64(picture.height()) * down;
+        QVariant tile;
+        if (width * height <=
+            std::min({kMaxBackgroundTilePixels, m_tileAllowance, kMaxPicturePixels - m_pixels})) {
+            m_tileAllowance -= width * height;
+            m_pixels += width * height;
+            // Filled with the picture as a texture: one pass over the tile, however small the picture.
+            QImage made(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
+            made.fill(Qt::transparent);
+            QPainter painter(&made);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(made.rect(),
+                             QBrush(picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied)));
+            painter.end();
+            tile = QPixmap::fromImage(made);
+        } else {
+            // Kept as a picture, left out as a background.
+            --m_picturesKept;
+            ++m_picturesLeftOut;
+        }
+        m_tiles.insert(key, tile);
+        return tile;
+    }
+
+    // An <img> as the layout gets it: the picture, shared by every element that shows it. One that
+    // cannot be loaded, may not be read or is left out is an empty picture: given nothing, the
+    // rich-text layout would open the file itself by its name.
+    QVariant shownPicture(const QUrl& name) {
+        const QPixmap picture = decoded(name);
+        if (!picture.isNull()) return picture;
+        if (m_empty.isNull()) {
+            QImage empty(1, 1, QImage::Format_ARGB32);
+            empty.fill(Qt::transparent);
+            m_empty = QPixmap::fromImage(empty);
+        }
+        return m_empty;
+    }
+
+    // The canonical path of the file an address names when it lies in the document's own folder
+    // (links resolved) and is not larger than a picture or style sheet may be, else nothing.
+    QString fileInFolder(const QUrl& name) const {
         if (m_folder.isEmpty() || (!name.scheme().isEmpty() && name.scheme() != QLatin1String("file")))
             return {};
         const QString path = name.isLocalFile() ? name.toLocalFile() : name.path();
         const QFileInfo info(QDir(m_folder), path);
         if (!info.isFile() || info.canonicalPath() != m_folder || info.size() > (64 << 20)) return {};
-        QFile file(info.canonicalFilePath());
+        return info.canonicalFilePath();
+    }
+
+    static QVariant readFile(const QString& path) {
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) return {};
         return file.readAll();
     }
@@ -271,10 +364,21 @@ private:
 
     QString m_folder;
     bool m_readingHtml = false;
-    // The backgrounds made, by their address (null for those left out), and the pixels further
-    // tiles may take.
-    QHash<QString, QVariant> m_backgrounds;
+    // What each address gave, as a background and as an <img>.
+    QHash<QString, QVariant> m_backgrounds, m_pictures;
+    // The content of each file read (its digest), and the picture of each content (null for one
+    // that cannot be read or was left out).
+    QHash<QString, QByteArray> m_contentOfFile;
+    QHash<QByteArray, QPixmap> m_decoded;
+    // The tile made of each picture (null for one left out), by the picture's key.
+    QHash<qint64, QVariant> m_tiles;
+    // The one empty picture that stands for every <img> not shown.
+    QPixmap m_empty;
+    // The pixels of the pictures and tiles kept, and those further tiles may take.
+    qint64 m_pixels = 0;
     qint64 m_tileAllowance = kMaxBackgroundTilesPixels;
+    int m_picturesKept = 0;
+    int m_picturesLeftOut = 0;
 };
 
 // Characters outside the Basic Multilingual Plane as characters within it: their compatibility
@@ -315,9 +419,10 @@ QString withinBasicPlane(const QString& text, std::vector<char32_t>* originals =
     return out;
 }
 
-// The characters of a laid-out document beyond the Basic Multilingual Plane replaced as
-// withinBasicPlane does, each U+FFFD drawn listed with its page (in document order).
-void replaceBeyondBasicPlane(QTextDocument& document, std::vector<ReplacedCharacter>* replaced) {
+// The characters of a document beyond the Basic Multilingual Plane replaced as withinBasicPlane
+// does, before it is laid out: the positions (after the replacing) of the U+FFFDs drawn, each with
+// the character it stands for, in document order.
+std::vector<std::pair<int, char32_t>> replaceBeyondBasicPlane(QTextDocument& document) {
     struct Edit {
         int position;
         int length;
@@ -348,14 +453,19 @@ void replaceBeyondBasicPlane(QTextDocument& document, std::vector<ReplacedCharac
         cursor.setPosition(edit->position + edit->length, QTextCursor::KeepAnchor);
         cursor.insertText(edit->text);
     }
-    if (!replaced) return;
+    return marks;
+}
+
+// The pages of the laid-out document the replaced characters are drawn on.
+void listReplaced(QTextDocument& document, const std::vector<std::pair<int, char32_t>>& marks,
+                  std::vector<ReplacedCharacter>& replaced) {
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     for (const auto& [position, character] : marks) {
         const QTextBlock block = document.findBlock(position);
         if (!block.isValid() || !block.layout()) continue;
         const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
         const double y = layout->blockBoundingRect(block).top() + (line.isValid() ? line.y() : 0);
-        replaced->push_back({std::max(0, int(y / kPageHeight)), character});
+        replaced.push_back({std::max(0, int(y / kPageHeight)), character});
     }
 }
 
@@ -511,62 +621,6 @@ bool layoutText(const std::string& bytes, const std::string& pdfPath, std::strin
     return painter.end();
 }
 
-struct RecordedPages::Impl {
-    std::string bytes;
-    std::vector<std::pair<std::size_t, std::size_t>> pages;  // offset in `bytes`, length
-};
-
-RecordedPages::RecordedPages() : m_impl(std::make_unique<Impl>()) {}
-RecordedPages::~RecordedPages() = default;
-RecordedPages::RecordedPages(RecordedPages&&) noexcept = default;
-RecordedPages& RecordedPages::operator=(RecordedPages&&) noexcept = default;
-
-bool RecordedPages::read(std::string bytes) {
-    Impl& m = *m_impl;
-    m = Impl();
-    if (bytes.compare(0, kRecordingMagicSize, kRecordingMagic) != 0) return false;
-    std::vector<std::pair<std::size_t, std::size_t>> pages;
-    for (std::size_t at = kRecordingMagicSize; at < bytes.size();) {
-        if (bytes.size() - at < 4) return false;
-        const auto byte = [&](std::size_t i) { return std::uint32_t(std::uint8_t(bytes[at + i])); };
-        const std::size_t length = byte(0) | (byte(1) << 8) | (byte(2) << 16) | (byte(3) << 24);
-        at += 4;
-        if (length == 0 || length > bytes.size() - at) return false;
-        pages.emplace_back(at, length);
-        at += length;
-    }
-    m.bytes = std::move(bytes);
-    m.pages = std::move(pages);
-    return true;
-}
-
-int RecordedPages::pageCount() const {
-    return int(m_impl->pages.size());
-}
-
-bool RecordedPages::paint(int page, QPainter& painter, double left, double top, double width,
-                          double height) const {
-    const Impl& m = *m_impl;
-    if (page < 0 || page >= pageCount() || !(width > 0) || !(height > 0)) return false;
-    QPicture picture;
-    const auto [offset, length] = m.pages[std::size_t(page)];
-    picture.setData(m.bytes.data() + offset, uint(length));
-    if (picture.isNull()) return false;
-    painter.save();
-    painter.setClipRect(QRectF(left, top, width, height), Qt::IntersectClip);
-    painter.translate(left, top);
-    painter.scale(width / kPageWidth, height / kPageHeight);
-    // A recording played scales by the device's resolution over its own: undone here, so that
-    // the layout's units map onto the rectangle whatever the device.
-    if (const QPaintDevice* device = painter.device();
-        device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
-        painter.scale(double(picture.logicalDpiX()) / device->logicalDpiX(),
-                      double(picture.logicalDpiY()) / device->logicalDpiY());
-    painter.drawPicture(0, 0, picture);
-    painter.restore();
-    return true;
-}
-
 // Raises the padding of every table below the frame, and of every cell that sets its own, to
 // kMinCellPadding.
 void keepCellsApart(QTextFrame* frame) {
@@ -600,7 +654,7 @@ void keepCellsApart(QTextFrame* frame) {
 
 bool layoutHtml(const std::string& html, const std::string& folder, const std::string& pdfPath,
                 std::vector<Anchor>& anchors, std::vector<ReplacedCharacter>* replaced,
-                const std::string& recordingPath) {
+                const std::string& recordingPath, std::string* leftOut) {
     QPdfWriter writer(QString::fromStdString(pdfPath));
     ConfinedDocument document(QString::fromStdString(folder));
     // Shaped, "fi" becomes one ligature glyph whose text is U+FB01, which no search for the
@@ -612,11 +666,15 @@ bool layoutHtml(const std::string& html, const std::string& folder, const std::s
     // Read before the pages are set up: with no layout yet, reading asks for the background
     // pictures only, and the <img> pictures are asked for as the pages are laid out.
     document.setConfinedHtml(QString::fromUtf8(html.data(), qsizetype(html.size())));
-    preparePages(writer, document);
+    // Every change to the document is made before it is laid out: the layout goes on with the
+    // document lazily after its first pages, and a change made then is laid out alone, leaving
+    // the blocks not yet reached without lines (nothing drawn, nothing counted).
     keepCellsApart(document.rootFrame());
-    // Replaced in the laid-out text itself, so that character references are met too and text
-    // that is never drawn (a title, a script) lists nothing.
-    replaceBeyondBasicPlane(document, replaced);
+    // Replaced in the document's text itself, so that character references are met too and
+    // text that is never drawn (a title, a script) lists nothing.
+    const std::vector<std::pair<int, char32_t>> marks = replaceBeyondBasicPlane(document);
+    preparePages(writer, document);
+    if (replaced) listReplaced(document, marks, *replaced);
 
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -632,7 +690,13 @@ bool layoutHtml(const std::string& html, const std::string& folder, const std::s
                 anchors.push_back({page, (y - page * kPageHeight) * 72.0 / kDpi, name.toStdString()});
         }
     }
-    return paintPages(writer, document, recordingPath);
+    const bool painted = paintPages(writer, document, recordingPath);
+    if (leftOut && document.picturesLeftOut() > 0)
+        *leftOut = std::to_string(document.picturesLeftOut()) + " of " +
+                   std::to_string(document.picturesLeftOut() + document.picturesKept()) +
+                   " pictures beyond the " + std::to_string(kMaxPicturePixels) +
+                   " pixels the pictures of a document may hold, or beyond its tiles' share of them";
+    return painted;
 }
 
 bool layoutImage(const std::string& imagePath, const std::string& pdfPath) {

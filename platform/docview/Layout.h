@@ -68,10 +68,11 @@ private:
 bool layoutText(const std::string& bytes, const std::string& pdfPath, std::string* refusal = nullptr,
                 std::vector<ReplacedCharacter>* replaced = nullptr, std::string* unreadable = nullptr);
 // The pages of a laid-out HTML document as the layout painted them, kept for printing: each
-// page's drawing recorded as Qt records a painting, its text as strings in their fonts. Played
-// onto a printer, the page's letters are text in those fonts, as small and quick as Qt's own
-// print of the document; the laid-out PDF played so gives every glyph as an outline. The file is
-// "TSPAGES1" and then, per page, its recording's length (4 bytes, little-endian) and bytes.
+// page's drawing recorded as the painter's calls, its text as strings in their fonts, each picture
+// stored once for the whole file however many elements and pages draw it (PageRecording.cpp
+// gives the file's form). Played onto a printer, the page's letters are text in those fonts and each
+// picture is one picture of the print, as small and quick as Qt's own print of the document; the
+// laid-out PDF played so gives every glyph as an outline.
 class RecordedPages {
 public:
     RecordedPages();
@@ -79,13 +80,14 @@ public:
     RecordedPages(RecordedPages&&) noexcept;
     RecordedPages& operator=(RecordedPages&&) noexcept;
 
-    // Takes a file's bytes; false (keeping nothing) when they are not such a file, a length
-    // reaching past the end included.
+    // Takes a file's bytes; false (keeping nothing) when they are not such a file: a length
+    // reaching past the end, a page whose calls are not whole or name a picture not there, pictures
+    // of more than kMaxPicturePixels together.
     bool read(std::string bytes);
     int pageCount() const;
     // Plays a page (from 0) scaled into a rectangle of the painter's coordinates, clipped to it
     // (the painter's clip is that rectangle while the page plays). False for a page that is not
-    // there or a recording Qt does not take.
+    // there.
     bool paint(int page, QPainter& painter, double left, double top, double width, double height) const;
 
 private:
@@ -98,10 +100,12 @@ private:
 // Basic Multilingual Plane are drawn as with text. Letters are drawn one glyph each, never joined
 // into a ligature, so that the text read back from a page (and from its print) is the typed
 // letters. The pages' drawing is also written to `recordingPath` (when given) as RecordedPages
-// reads it.
+// reads it. Each picture is kept once for the file or bytes its address resolves to, and the
+// pictures kept hold kMaxPicturePixels (PageRecording.h) together at most: those past it are left
+// out, their elements shown without them, and `leftOut` (when given) says how many and why.
 bool layoutHtml(const std::string& html, const std::string& folder, const std::string& pdfPath,
                 std::vector<Anchor>& anchors, std::vector<ReplacedCharacter>* replaced = nullptr,
-                const std::string& recordingPath = {});
+                const std::string& recordingPath = {}, std::string* leftOut = nullptr);
 // One page per image of the file (every page of a TIFF), each at the image's own size.
 bool layoutImage(const std::string& imagePath, const std::string& pdfPath);
 

@@ -3,17 +3,24 @@
 //       [PAGES]
 // PAGES (html and mail) receives the pages' drawing that printing plays. Exit 0 done, 3 input
 // unreadable (or a folder), 4 layout failed, 5 input beyond the layout's bounds (the "refused:"
-// line says which), 6 a text that cannot be read for sure (the "unreadable:" line says why), 64
-// bad usage, also an output (OUTPUT, ANCHORS, PAGES) that is the INPUT or another output. What it
+// line says which), 6 a text that cannot be read for sure (the "unreadable:" line says why), 7
+// the layout needed more memory than MEMORY-MB (the "out of memory:" line says so), 64 bad
+// usage, also an output (OUTPUT, ANCHORS, PAGES) that is the INPUT or another output. What it
 // reports goes to standard error, which the viewer logs.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QGuiApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -37,7 +44,53 @@ constexpr const char* kUsage =
     "Lays INPUT out as OUTPUT.pdf for the document view, writing its link anchors to ANCHORS and, for\n"
     "html and mail, the pages' drawing for printing to PAGES; the viewer starts it; no output may be\n"
     "the input or another output. Exit 0 done, 3 input unreadable, 4 layout failed, 5 input\n"
-    "refused, 6 text of an encoding that cannot be read for sure, 64 bad usage.\n";
+    "refused, 6 text of an encoding that cannot be read for sure, 7 out of memory, 64 bad usage.\n";
+
+// The line written when the layout runs out of the memory it may take, made before it can.
+char g_outOfMemory[160] = "out of memory: the layout needs more memory than it may take\n";
+
+// Ends the program saying that it ran out of memory: an allocation that cannot be had is the
+// document's size, not a fault of its file. Only what may be done with the heap exhausted.
+[[noreturn]] void outOfMemory() {
+    const ssize_t written = ::write(STDERR_FILENO, g_outOfMemory, std::strlen(g_outOfMemory));
+    (void)written;
+    ::_exit(7);
+}
+
+// The address space the layout may take, in bytes (0: not limited).
+unsigned long long g_addressSpaceLimit = 0;
+
+// A crash with more than half of the memory the layout may take in use is taken as its running
+// out of it: Qt's text layout does not check every allocation, and writes through the null one of
+// an allocation refused at the limit. Any other crash ends the program as it would have.
+void crashed(int signal) {
+    char statm[64] = {};
+    const int file = ::open("/proc/self/statm", O_RDONLY);
+    const ssize_t read = file >= 0 ? ::read(file, statm, sizeof statm - 1) : -1;
+    if (file >= 0) ::close(file);
+    unsigned long long pages = 0;
+    for (ssize_t i = 0; i < read && statm[i] >= '0' && statm[i] <= '9'; ++i)
+        pages = pages * 10 + (statm[i] - '0');
+    if (g_addressSpaceLimit > 0 &&
+        pages * (unsigned long long)::sysconf(_SC_PAGESIZE) > g_addressSpaceLimit / 2)
+        outOfMemory();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+// An exception ending the program that is an allocation's failure (thrown by Qt's own checks,
+// which do not ask operator new) ends it as outOfMemory does.
+[[noreturn]] void terminated() {
+    if (const std::exception_ptr thrown = std::current_exception()) {
+        try {
+            std::rethrow_exception(thrown);
+        } catch (const std::bad_alloc&) {
+            outOfMemory();
+        } catch (...) {
+        }
+    }
+    std::abort();
+}
 
 // A whole number of at most 9 digits.
 bool wholeNumber(const char* text, long& value) {
@@ -108,6 +161,16 @@ int main(int argc, char** argv) {
     // Under AddressSanitizer the address space holds the sanitizer's shadow, terabytes reserved
     // before main, so no limit of it can hold: only the time limit applies there.
     plat::proc::limitOwnAddressSpace(memoryMegabytes);
+    std::snprintf(g_outOfMemory, sizeof g_outOfMemory,
+                  "out of memory: the layout needs more than the %ld MB of memory it may take\n",
+                  memoryMegabytes);
+    std::set_new_handler(outOfMemory);
+    std::set_terminate(terminated);
+    if (plat::proc::canLimitOwnAddressSpace() && memoryMegabytes > 0) {
+        g_addressSpaceLimit = (unsigned long long)memoryMegabytes << 20;
+        ::signal(SIGSEGV, crashed);
+        ::signal(SIGBUS, crashed);
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
@@ -145,8 +208,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "flattened: %s\n", report.describe().c_str());
             std::vector<plat::docview::Anchor> anchors;
             std::vector<plat::docview::ReplacedCharacter> replaced;
+            std::string leftOut;
             done = plat::docview::layoutHtml(html, mail ? std::string() : folderOf(input), output, anchors,
-                                             &replaced, pagesPath);
+                                             &replaced, pagesPath, &leftOut);
+            if (!leftOut.empty()) std::fprintf(stderr, "left out: %s\n", leftOut.c_str());
             std::ofstream(anchorsPath, std::ios::binary) << plat::docview::formatAnchors(anchors, replaced);
         } else {
             return 64;

@@ -4,10 +4,12 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/jbig2/Jbig2.h"
+#include "platform/jbig2/SymbolAreas.h"
 
 // Last: jbig2.h uses the C fixed-width types without including them, and defines `inline` away
 // as a macro, which would break any C++ header after it.
@@ -28,6 +30,7 @@ constexpr std::uint8_t kPageInformation = 48;
 constexpr std::size_t kLeastPageBytes = 11 + 19;
 constexpr std::uint8_t kEndOfStripe = 50;
 constexpr std::uint8_t kEndOfFile = 51;
+constexpr std::uint8_t kTable = 53;
 constexpr std::uint8_t kImmediateGenericRegion = 38;
 constexpr std::uint32_t kUnknownLength = 0xFFFFFFFFu;
 constexpr std::uint32_t kUnknownHeight = 0xFFFFFFFFu;
@@ -38,6 +41,9 @@ constexpr std::size_t kPatternDictionaryBytes = 7;
 // The regions decoded for a page cover it about once; overlapping (a region refined, a halftone
 // region's cells drawing patterns larger than their step), a few times.
 constexpr std::uint64_t kCoverage = 4;
+// Symbol dictionaries decoded for a page may hold more pixels than a small page: a page of a few
+// words refers to a dictionary of a whole document's letters.
+constexpr std::uint64_t kSymbolAllowance = std::uint64_t(1) << 22;
 
 // The segments whose data start with a region's information: its width, height, position and
 // combination operator. Each kind, intermediate, immediate and immediate lossless.
@@ -141,11 +147,29 @@ struct CeilingAllocator {
 };
 
 struct SegmentHeader {
+    std::uint32_t number = 0;
     std::uint8_t type = 0;
     std::uint32_t page = 0;
     std::uint32_t dataLength = 0;
     std::size_t headerEnd = 0;  // offset just past the header
+    // The numbers of the segments it refers to: how many, where they stand and the bytes of each.
+    std::uint32_t referredCount = 0;
+    std::size_t referredAt = 0;
+    std::size_t referredSize = 1;
 };
+
+// The numbers of the segments a segment refers to, in their order.
+std::vector<std::uint32_t> referredTo(const std::string& file, const SegmentHeader& header) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    std::vector<std::uint32_t> numbers(header.referredCount);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const std::uint8_t* p = bytes + header.referredAt + i * header.referredSize;
+        numbers[i] = header.referredSize == 1   ? p[0]
+                     : header.referredSize == 2 ? (std::uint32_t(p[0]) << 8) | p[1]
+                                                : u32(p);
+    }
+    return numbers;
+}
 
 // The data length of a segment whose data start at `data`, or npos when it cannot be found. An
 // immediate generic region may leave its length unknown: its data then end with a marker (0x00
@@ -191,6 +215,10 @@ bool readSegmentHeader(const std::string& file, std::size_t at, SegmentHeader& o
     }
     const std::size_t referredSize = number <= 256 ? 1 : number <= 65536 ? 2 : 4;
     if (std::size_t(referred) > size / referredSize) return false;
+    out.number = number;
+    out.referredCount = referred;
+    out.referredAt = at;
+    out.referredSize = referredSize;
     at += std::size_t(referred) * referredSize;
     const std::size_t pageSize = longPage ? 4 : 1;
     if (!need(pageSize + 4)) return false;
@@ -223,17 +251,48 @@ struct Document::Impl {
     // information cannot come out of the decoder.
     bool complete = false;
     std::vector<Span> segments;
+    // The rows a page of unknown height has declared when a segment comes: those of its ended
+    // stripes and the stripe under way, for the page last begun and for the page of the segment's
+    // association (its index in the order of the page information, -1 for none).
+    struct StripedRows {
+        std::uint64_t lastBegun = 0;
+        int association = -1;
+        std::uint64_t ofAssociation = 0;
+    };
     // The symbols each symbol dictionary declares (new and exported) and its page association.
+    // Its segment number, the segments it refers to and where its data stand (`length` of them
+    // in the file); the page information before it and the rows its page had declared, as for a
+    // region; whether a refinement read after it may need its symbols' pixels, and whether a
+    // dictionary after it takes over its coding contexts.
     struct Dictionary {
         std::uint32_t page;
         std::uint64_t symbols;
+        std::uint32_t number = 0;
+        std::vector<std::uint32_t> referred = {};
+        std::size_t data = 0;
+        std::size_t length = 0;
+        int pageBefore = -1;
+        StripedRows rows = {};
+        bool contextUsed = false;
+        bool pixelsNeeded = false;
+        bool contextsNeeded = false;
     };
     std::vector<Dictionary> dictionaries;
+    // The symbol dictionary last noted of each segment number (its index in `dictionaries`).
+    std::map<std::uint32_t, std::size_t> dictionaryOf;
+    // Where the data of each table segment stand, by its number.
+    std::map<std::uint32_t, std::pair<std::size_t, std::size_t>> tableSegments;
     // The area and the symbol instances each text region declares, and its page association.
     struct TextRegion {
         std::uint32_t page;
         std::uint64_t area;
         std::uint64_t instances;
+        // Its entry among the regions, the dictionaries it refers to, and where its data after
+        // the region information stand.
+        std::size_t region = 0;
+        std::vector<std::uint32_t> referred = {};
+        std::size_t data = 0;
+        std::size_t length = 0;
     };
     std::vector<TextRegion> textRegions;
     // Every region's size, its page association and the page information that came last before
@@ -244,8 +303,13 @@ struct Document::Impl {
         int pageBefore;
         std::uint32_t width;
         std::uint32_t height;
-        std::uint32_t gridWidth;
-        std::uint32_t gridHeight;
+        std::uint32_t gridWidth = 0;
+        std::uint32_t gridHeight = 0;
+        StripedRows rows = {};
+        // A text region's symbol instances together and of them the refined ones' pixels, as
+        // read for the page being decoded (0 when not known).
+        std::uint64_t painted = 0;
+        std::uint64_t refined = 0;
     };
     std::vector<Region> regions;
     // Each pattern dictionary's patterns and their size, with its page as for a region: the
@@ -256,15 +320,23 @@ struct Document::Impl {
         std::uint64_t patterns;
         std::uint32_t width;
         std::uint32_t height;
+        StripedRows rows;
     };
     std::vector<PatternDictionary> patternDictionaries;
     // The bytes from the start of the file that the walk followed: the decoder is given no more,
     // so that no segment it reads escapes the checks.
     std::size_t checkedEnd = 0;
     // A page of unknown height starts as one stripe and grows to the last row its ends of stripe
-    // name: per page (in the order of the page information), the rows it reaches, 0 for a page
-    // of known height.
+    // name, and to the bottom of each region put on it: per page (in the order of the page
+    // information), the rows it reaches, 0 for a page of known height.
     std::vector<std::uint64_t> stripedRows;
+    // Per page of unknown height, the rows of a stripe (0 for a page of known height) and the
+    // rows of its stripes ended so far: a region or dictionary decoded for it while the page is
+    // under way has no more rows than these together.
+    std::vector<std::uint64_t> stripeRows;
+    std::vector<std::uint64_t> endedRows;
+    // The page information last read of each association number (its index in `pages`).
+    std::map<std::uint32_t, int> latestPageOf;
     std::vector<std::uint32_t> pageNumbers;
     std::size_t headerBytes = 0;
 
@@ -289,6 +361,12 @@ struct Document::Impl {
     // Notes what the decoder's work depends on in a segment's data: page information, symbol
     // counts, region sizes. `length` may reach past the file; only the bytes there are read.
     void NoteSegment(const SegmentHeader& header, std::size_t data, std::size_t length);
+    // The rows of the page being decoded when a segment of this association comes.
+    StripedRows RowsDeclared(std::uint32_t association) const;
+    // Raises the rows of the page of this association and of the page last begun, where their
+    // height is unknown; a region's bottom only within the stripes each has begun.
+    void GrowStriped(std::uint32_t association, std::uint64_t rows, std::vector<std::uint64_t>& perPage,
+                     bool withinStripes = false);
     // kTooManySymbols (with a message) when a text region the page uses declares more symbol
     // instances than its area or the file can hold.
     Code CheckTextRegions(bool ownSegments, int page);
@@ -303,8 +381,17 @@ struct Document::Impl {
     // information `pageBefore`, may have when the decoder decodes `page`; `what` names the bound
     // and `onPage` the page (in the order of the page information) it is decoded for. False when
     // the decoder does not use it for that page.
+    // A page of unknown height counts the rows it has declared when the segment comes (`rows`),
+    // within the ceiling.
     bool PixelBound(bool ownSegments, int page, std::uint32_t association, int pageBefore,
-                    std::uint64_t& bound, std::string& what, int& onPage) const;
+                    const StripedRows& rows, std::uint64_t& bound, std::string& what, int& onPage) const;
+    // kRegionTooLarge, kOutOfMemory or kBadFile (with a message) when the symbol dictionaries or
+    // the text regions the decoding uses cost more than a few times the page they are decoded
+    // for, or cannot be read before decoding; otherwise each text region's region has what its
+    // instances paint.
+    Code CheckSymbols(bool ownSegments, int page);
+    // Marks the dictionaries numbered `referred` (and those each refers to) as refined from.
+    void NeedPixels(const std::vector<std::uint32_t>& referred);
     // Keeps a decoded page. Past the memory ceiling the pages kept before go when the page is
     // needed; otherwise it is not kept.
     void Keep(int page, const Jbig2Image& image, bool needed);
@@ -320,6 +407,7 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
         pages.push_back(PageInfo{u32(bytes + data), u32(bytes + data + 4), u32(bytes + data + 8),
                                  u32(bytes + data + 12)});
         pageNumbers.push_back(header.page);
+        latestPageOf[header.page] = int(pages.size()) - 1;
         // A page of unknown height starts as one stripe of the size its striping field gives,
         // or of the decoder's largest (32,767 rows) when it is not marked striped.
         std::uint64_t rows = 0;
@@ -328,15 +416,15 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
             rows = striping & 0x8000 ? striping & 0x7FFF : 0x7FFF;
         }
         stripedRows.push_back(rows);
+        stripeRows.push_back(rows);
+        endedRows.push_back(0);
         return;
     }
     if (header.type == kEndOfStripe) {
         if (available < 4 || pages.empty()) return;
-        // Counted for the page of its association (decoding a page alone) and for the page last
-        // begun (the page the decoder grows going through the file).
-        for (std::size_t i = 0; i < pages.size(); ++i)
-            if (pageNumbers[i] == header.page || i + 1 == pages.size())
-                stripedRows[i] = std::max(stripedRows[i], std::uint64_t(u32(bytes + data)) + 1);
+        const std::uint64_t rows = std::uint64_t(u32(bytes + data)) + 1;
+        GrowStriped(header.page, rows, stripedRows);
+        GrowStriped(header.page, rows, endedRows);
         return;
     }
     if (header.type == kSymbolDictionary) {
@@ -352,20 +440,47 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
         if (!huffman) counts += genericTemplate == 0 ? 8 : 2;
         if (refinement && refinementTemplate == 0) counts += 4;
         if (available < counts + 8) return;
-        dictionaries.push_back(Dictionary{
-            header.page, std::uint64_t(u32(bytes + data + counts)) + u32(bytes + data + counts + 4)});
+        Dictionary dictionary{header.page,
+                              std::uint64_t(u32(bytes + data + counts)) + u32(bytes + data + counts + 4),
+                              header.number,
+                              referredTo(file, header),
+                              data,
+                              available,
+                              int(pages.size()) - 1,
+                              RowsDeclared(header.page)};
+        // An arithmetic-coded dictionary that refines or aggregates reads the pixels of the
+        // symbols it refers to; one that takes over coding contexts, those its last dictionary
+        // referred to retained.
+        if (!huffman && refinement) NeedPixels(dictionary.referred);
+        dictionary.contextUsed = !huffman && (dictionaryFlags & 0x0100);
+        if (dictionary.contextUsed)
+            for (auto number = dictionary.referred.rbegin(); number != dictionary.referred.rend(); ++number)
+                if (const auto it = dictionaryOf.find(*number); it != dictionaryOf.end()) {
+                    dictionaries[it->second].contextsNeeded = true;
+                    break;
+                }
+        dictionaryOf[header.number] = dictionaries.size();
+        dictionaries.push_back(std::move(dictionary));
+        return;
+    }
+    if (header.type == kTable) {
+        tableSegments[header.number] = {data, available};
         return;
     }
     if (header.type == kPatternDictionary) {
         if (available < kPatternDictionaryBytes) return;
-        patternDictionaries.push_back(PatternDictionary{header.page, int(pages.size()) - 1,
-                                                        std::uint64_t(u32(bytes + data + 3)) + 1, bytes[data + 1],
-                                                        bytes[data + 2]});
+        patternDictionaries.push_back(
+            PatternDictionary{header.page, int(pages.size()) - 1, std::uint64_t(u32(bytes + data + 3)) + 1,
+                              bytes[data + 1], bytes[data + 2], RowsDeclared(header.page)});
         return;
     }
     const RegionKind kind = regionKind(header.type);
     if (kind == RegionKind::kNone || available < kRegionInformationBytes) return;
-    Region region{kind, header.page, int(pages.size()) - 1, u32(bytes + data), u32(bytes + data + 4), 0, 0};
+    Region region{kind, header.page, int(pages.size()) - 1, u32(bytes + data), u32(bytes + data + 4)};
+    region.rows = RowsDeclared(header.page);
+    // The decoder grows a page of unknown height down to the bottom of each region put on it, as
+    // far as the stripe under way (a region beyond it is left out).
+    GrowStriped(header.page, std::uint64_t(u32(bytes + data + 12)) + region.height, stripedRows, true);
     // A halftone region's flags are followed by the width and height of its grid.
     if (kind == RegionKind::kHalftone && available >= kRegionInformationBytes + 1 + 8) {
         region.gridWidth = u32(bytes + data + kRegionInformationBytes + 1);
@@ -383,8 +498,57 @@ void Document::Impl::NoteSegment(const SegmentHeader& header, std::size_t data, 
     if (huffman) count += 2;
     if (refinement && !refinementTemplate) count += 4;
     if (available < count + 4) return;
-    textRegions.push_back(
-        TextRegion{header.page, std::uint64_t(region.width) * region.height, u32(bytes + data + count)});
+    textRegions.push_back(TextRegion{header.page, std::uint64_t(region.width) * region.height,
+                                     u32(bytes + data + count), regions.size() - 1, referredTo(file, header),
+                                     data + kRegionInformationBytes, available - kRegionInformationBytes});
+    // Arithmetic-coded refined instances are decoded from their symbols' pixels.
+    if (!huffman && refinement) NeedPixels(textRegions.back().referred);
+}
+
+void Document::Impl::NeedPixels(const std::vector<std::uint32_t>& referred) {
+    // Each dictionary is marked once, and refers only to dictionaries before it: linear in the
+    // references however long the chain.
+    std::vector<std::size_t> pending;
+    const auto push = [&](const std::vector<std::uint32_t>& numbers) {
+        for (const std::uint32_t number : numbers)
+            if (const auto it = dictionaryOf.find(number); it != dictionaryOf.end())
+                pending.push_back(it->second);
+    };
+    push(referred);
+    while (!pending.empty()) {
+        Dictionary& dictionary = dictionaries[pending.back()];
+        pending.pop_back();
+        if (dictionary.pixelsNeeded) continue;
+        dictionary.pixelsNeeded = true;
+        push(dictionary.referred);
+    }
+}
+
+Document::Impl::StripedRows Document::Impl::RowsDeclared(std::uint32_t association) const {
+    StripedRows rows;
+    if (!pages.empty()) rows.lastBegun = endedRows.back() + stripeRows.back();
+    if (const auto it = latestPageOf.find(association); it != latestPageOf.end()) {
+        rows.association = it->second;
+        rows.ofAssociation = endedRows[std::size_t(it->second)] + stripeRows[std::size_t(it->second)];
+    }
+    return rows;
+}
+
+void Document::Impl::GrowStriped(std::uint32_t association, std::uint64_t rows,
+                                 std::vector<std::uint64_t>& perPage, bool withinStripes) {
+    // Counted for the page of its association last begun (decoding a page alone, the decoder
+    // sees that page's segments only) and for the page last begun (the page the decoder grows
+    // going through the file).
+    const auto grow = [&](std::size_t i) {
+        if (pages[i].height != kUnknownHeight) return;
+        perPage[i] =
+            std::max(perPage[i], withinStripes ? std::min(rows, endedRows[i] + stripeRows[i]) : rows);
+    };
+    if (pages.empty()) return;
+    grow(pages.size() - 1);
+    if (const auto it = latestPageOf.find(association);
+        it != latestPageOf.end() && it->second + 1 < int(pages.size()))
+        grow(std::size_t(it->second));
 }
 
 // What the decoder's work depends on, from the segment headers of either organisation. A
@@ -468,7 +632,8 @@ Code Document::Impl::CheckTextRegions(bool ownSegments, int page) {
 }
 
 bool Document::Impl::PixelBound(bool ownSegments, int page, std::uint32_t association, int pageBefore,
-                                std::uint64_t& bound, std::string& what, int& onPage) const {
+                                const StripedRows& rows, std::uint64_t& bound, std::string& what,
+                                int& onPage) const {
     // Decoding a page alone, the decoder sees its own segments and the global ones, and puts
     // every region on that page; going through the file, on the page last begun before it. What
     // comes before any page information is decoded for the page that follows; with none after
@@ -485,17 +650,179 @@ bool Document::Impl::PixelBound(bool ownSegments, int page, std::uint32_t associ
         }
         onPage = 0;
     }
-    bound = limits.maxPagePixels;
-    what = "the page-pixel ceiling of " + std::to_string(limits.maxPagePixels) + " pixels";
-    if (pages[std::size_t(onPage)].height != kUnknownHeight) {
-        const PageInfo& info = pages[std::size_t(onPage)];
-        bound = std::min(bound, std::uint64_t(info.width) * info.height);
-        what = "its page of " + std::to_string(info.width) + " x " + std::to_string(info.height) + " pixels";
-    } else {
-        what += ", which bounds a page of unknown height";
+    const PageInfo& info = pages[std::size_t(onPage)];
+    std::uint64_t height = info.height;
+    if (info.height == kUnknownHeight) {
+        // Its stripes ended before the segment and the stripe under way: the page the decoder
+        // went on with when the segment came (the page of its association decoding a page alone,
+        // the page last begun going through the file); the first stripe of a page whose
+        // information comes after the segment; the page's last stripe otherwise.
+        const std::size_t at = std::size_t(onPage);
+        if (ownSegments ? onPage == rows.association : onPage == pageBefore)
+            height = ownSegments ? rows.ofAssociation : rows.lastBegun;
+        else if (onPage > pageBefore)
+            height = stripeRows[at];
+        else
+            height = endedRows[at] + stripeRows[at];
     }
+    const std::uint64_t area = std::uint64_t(info.width) * height;
+    if (area > limits.maxPagePixels) {
+        bound = limits.maxPagePixels;
+        what = "the page-pixel ceiling of " + std::to_string(limits.maxPagePixels) + " pixels";
+        return true;
+    }
+    bound = area;
+    what = (info.height == kUnknownHeight ? "its page of unknown height, " : "its page of ") +
+           std::to_string(info.width) + " x " + std::to_string(height) + " pixels" +
+           (info.height == kUnknownHeight ? " in the stripes it has begun" : "");
     return true;
 }
+
+Code Document::Impl::CheckSymbols(bool ownSegments, int page) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    const auto refuse = [this](const std::string& text, Code code) {
+        if (messages) messages(text, kError);
+        return code;
+    };
+    // Table segments, each read once for the decoding (null with the reason where unusable).
+    std::map<std::uint32_t, std::pair<std::optional<HuffmanTable>, std::string>> tables;
+    const auto tablesReferred = [&](const std::vector<std::uint32_t>& referred,
+                                    std::vector<const HuffmanTable*>& found, std::vector<std::string>& why) {
+        for (const std::uint32_t number : referred) {
+            const auto segment = tableSegments.find(number);
+            if (segment == tableSegments.end()) continue;
+            auto [it, fresh] = tables.try_emplace(number);
+            if (fresh)
+                it->second.first = HuffmanTable::FromSegment(bytes + segment->second.first,
+                                                             segment->second.second, it->second.second);
+            found.push_back(it->second.first ? &*it->second.first : nullptr);
+            why.push_back(it->second.second);
+        }
+    };
+    // The dictionaries the decoding sees, in the order of the file as the decoder reads them.
+    std::vector<std::optional<DictionaryRead>> reads(dictionaries.size());
+    // The symbols the dictionaries numbered `referred` export, in their order: those read and
+    // noted before `before`, as the decoder library finds only those.
+    const auto symbolsReferred = [&](const std::vector<std::uint32_t>& referred, std::size_t before,
+                                     std::vector<Symbol>& symbols) {
+        for (const std::uint32_t number : referred) {
+            const auto it = dictionaryOf.find(number);
+            // Referred-to segments of other types (tables, pages) give no symbols.
+            if (it == dictionaryOf.end() || it->second >= before || !reads[it->second]) continue;
+            const std::vector<Symbol>& exported = reads[it->second]->exported;
+            if (exported.size() >
+                limits.maxSymbolsPerPage - std::min<std::uint64_t>(symbols.size(), limits.maxSymbolsPerPage))
+                return false;
+            symbols.insert(symbols.end(), exported.begin(), exported.end());
+        }
+        return true;
+    };
+    const auto overSymbols = [&](const char* segment) {
+        return refuse(std::string("A ") + segment + " refers to more symbols than the ceiling of " +
+                          std::to_string(limits.maxSymbolsPerPage) + ".",
+                      kTooManySymbols);
+    };
+    std::uint64_t bound = 0;
+    std::string what;
+    int onPage = 0;
+    // Per page the decoder puts them on, what its dictionaries' symbols cost together, bounded
+    // as its regions are with an allowance besides for a page smaller than its symbols; and the
+    // bytes of pixels and contexts kept to follow refinements, within the memory ceiling.
+    std::map<int, std::uint64_t> symbolPixels;
+    std::uint64_t bytesLeft = limits.maxMemoryBytes;
+    for (std::size_t i = 0; i < dictionaries.size(); ++i) {
+        const Dictionary& dictionary = dictionaries[i];
+        if (!PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, dictionary.rows, bound,
+                        what, onPage))
+            continue;
+        DictionaryInput input;
+        if (!symbolsReferred(dictionary.referred, i, input.symbols)) return overSymbols("symbol dictionary");
+        tablesReferred(dictionary.referred, input.tables, input.tableWhy);
+        if (dictionary.contextUsed)
+            for (auto number = dictionary.referred.rbegin(); number != dictionary.referred.rend(); ++number)
+                if (const auto it = dictionaryOf.find(*number); it != dictionaryOf.end()) {
+                    if (it->second < i && reads[it->second])
+                        input.contexts = reads[it->second]->retained.get();
+                    break;
+                }
+        input.keepPixels = dictionary.pixelsNeeded;
+        input.keepContexts = dictionary.contextsNeeded;
+        std::uint64_t& cost = symbolPixels[onPage];
+        const std::uint64_t allowed = kCoverage * bound + kSymbolAllowance;
+        ReadBudget budget{allowed - std::min(allowed, cost), bytesLeft};
+        DictionaryRead read = ReadSymbolDictionary(bytes + dictionary.data, dictionary.length, input, budget);
+        bytesLeft = budget.bytes;
+        cost += read.cost;
+        switch (read.outcome) {
+            case AreasRead::kOverPixels:
+                return refuse("The symbol dictionaries of a page decode more than " +
+                                  std::to_string(allowed) + " pixels together (symbols refined counted " +
+                                  std::to_string(kRefinementWeight) + " times), " +
+                                  std::to_string(kCoverage) + " times " + what + " and " +
+                                  std::to_string(kSymbolAllowance) + " more.",
+                              kRegionTooLarge);
+            case AreasRead::kOverBytes:
+                return refuse(
+                    "The symbols kept to follow the refinements of a page take more than the memory "
+                    "ceiling of " +
+                        std::to_string(limits.maxMemoryBytes) + " bytes.",
+                    kOutOfMemory);
+            case AreasRead::kRefused:
+                return refuse(
+                    "A symbol dictionary cannot be measured before it is decoded: " + read.why + ".",
+                    kBadFile);
+            case AreasRead::kRead:
+                break;
+        }
+        reads[i] = std::move(read);
+    }
+    for (const TextRegion& text : textRegions) {
+        Region& region = regions[text.region];
+        region.painted = region.refined = 0;
+        if (!PixelBound(ownSegments, page, region.page, region.pageBefore, region.rows, bound, what, onPage))
+            continue;
+        // The region's dictionaries are those noted before it.
+        const std::size_t before =
+            std::size_t(std::upper_bound(dictionaries.begin(), dictionaries.end(), text.data,
+                                         [](std::size_t data, const Dictionary& dictionary) {
+                                             return data < dictionary.data;
+                                         }) -
+                        dictionaries.begin());
+        std::vector<Symbol> symbols;
+        if (!symbolsReferred(text.referred, before, symbols)) return overSymbols("text region");
+        std::vector<const HuffmanTable*> found;
+        std::vector<std::string> why;
+        tablesReferred(text.referred, found, why);
+        // Read as far as the region may cost: past it, CheckRegions refuses it by what was read.
+        const TextRegionRead read =
+            ReadTextRegion(bytes + text.data, text.length, symbols, found, why, kCoverage * bound);
+        region.painted = read.painted;
+        region.refined = read.refined;
+        if (read.outcome == AreasRead::kRefused)
+            return refuse("A text region cannot be measured before it is decoded: " + read.why + ".",
+                          kBadFile);
+    }
+    return kOk;
+}
+
+namespace {
+// What a region costs the decoder, counted in pixels of a generic region: its own pixels
+// (refined ones weighted), and a halftone region's grid in its bit planes besides; a text region,
+// the symbols its instances paint, or its own pixels where they are more.
+std::uint64_t RegionCost(const Document::Impl::Region& region, std::uint64_t gridCells) {
+    const std::uint64_t area = std::uint64_t(region.width) * region.height;
+    switch (region.kind) {
+        case RegionKind::kRefinement:
+            return area * kRefinementWeight;
+        case RegionKind::kHalftone:
+            return area + gridCells;
+        case RegionKind::kText:
+            return std::max(area, region.painted + (kRefinementWeight - 1) * region.refined);
+        default:
+            return area;
+    }
+}
+}  // namespace
 
 Code Document::Impl::CheckRegions(bool ownSegments, int page) {
     std::uint64_t bound = 0;
@@ -507,7 +834,8 @@ Code Document::Impl::CheckRegions(bool ownSegments, int page) {
     std::uint64_t largestPattern = 0;
     std::uint64_t mostPatterns = 0;
     for (const PatternDictionary& dictionary : patternDictionaries)
-        if (PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, bound, what, onPage)) {
+        if (PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, dictionary.rows, bound,
+                       what, onPage)) {
             largestPattern = std::max<std::uint64_t>(largestPattern, std::uint64_t(dictionary.width) * dictionary.height);
             mostPatterns = std::max(mostPatterns, dictionary.patterns);
         }
@@ -521,8 +849,10 @@ Code Document::Impl::CheckRegions(bool ownSegments, int page) {
     // grid once per bit plane besides its own pixels), and those of its pattern dictionaries.
     std::map<int, std::uint64_t> regionPixels;
     std::map<int, std::uint64_t> patternPixels;
+    bool refined = false;
     for (const Region& region : regions) {
-        if (!PixelBound(ownSegments, page, region.page, region.pageBefore, bound, what, onPage)) continue;
+        if (!PixelBound(ownSegments, page, region.page, region.pageBefore, region.rows, bound, what, onPage))
+            continue;
         const std::uint64_t area = std::uint64_t(region.width) * region.height;
         const std::uint64_t cells = std::uint64_t(region.gridWidth) * region.gridHeight;
         const auto grid = [&region] {
@@ -548,16 +878,30 @@ Code Document::Impl::CheckRegions(bool ownSegments, int page) {
                               " pixels, covers more than " + std::to_string(kCoverage) + " times " + what +
                               ".",
                           kRegionTooLarge);
+        if (const std::uint64_t cost = region.painted + (kRefinementWeight - 1) * region.refined;
+            cost > kCoverage * bound)
+            return refuse(
+                "A text region's symbol instances paint at least " + std::to_string(region.painted) +
+                    " pixels together" +
+                    (region.refined ? " (" + std::to_string(region.refined) + " of them refined, counted " +
+                                          std::to_string(kRefinementWeight) + " times)"
+                                    : std::string()) +
+                    ", more than " + std::to_string(kCoverage) + " times " + what + ".",
+                kRegionTooLarge);
         std::uint64_t& decoded = regionPixels[onPage];
-        decoded += area + (region.kind == RegionKind::kHalftone ? cells * regionPlanes : 0);
+        if (region.kind == RegionKind::kRefinement) refined = true;
+        decoded += RegionCost(region, cells * regionPlanes);
         if (decoded > kCoverage * bound)
-            return refuse("The regions of a page decode " + std::to_string(decoded) +
-                              " pixels together, more than " + std::to_string(kCoverage) + " times " + what +
-                              ".",
-                          kRegionTooLarge);
+            return refuse(
+                "The regions of a page decode " + std::to_string(decoded) + " pixels together" +
+                    (refined ? " (each pixel refined counted " + std::to_string(kRefinementWeight) + " times)"
+                             : std::string()) +
+                    ", more than " + std::to_string(kCoverage) + " times " + what + ".",
+                kRegionTooLarge);
     }
     for (const PatternDictionary& dictionary : patternDictionaries) {
-        if (!PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, bound, what, onPage))
+        if (!PixelBound(ownSegments, page, dictionary.page, dictionary.pageBefore, dictionary.rows, bound,
+                        what, onPage))
             continue;
         const std::string patterns = "A pattern dictionary of " + std::to_string(dictionary.patterns) + " patterns";
         if (dictionary.patterns > limits.maxSymbolsPerPage)
@@ -661,6 +1005,15 @@ Code Document::Impl::Decode(int page) {
                          " pixels.",
                      kError);
         return kPageTooLarge;
+    }
+    // The symbols read to measure them are bounded by the page; a bitmap of them the process
+    // cannot have is the memory ceiling reached.
+    try {
+        if (Code code = CheckSymbols(ownSegments, page)) return code;
+    } catch (const std::bad_alloc&) {
+        if (messages)
+            messages("The symbols of the page could not be measured within the memory at hand.", kError);
+        return kOutOfMemory;
     }
     if (Code code = CheckRegions(ownSegments, page)) return code;
     CeilingAllocator allocator(limits.maxMemoryBytes);

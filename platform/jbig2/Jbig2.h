@@ -14,8 +14,10 @@ namespace plat::jbig2 {
 // Results of every operation; 0 is success.
 enum Code : int {
     kOk = 0,
-    kNotJbig2 = 1,         // no JBIG2 file header id
-    kBadFile = 2,          // a header or segment cannot be read
+    kNotJbig2 = 1,  // no JBIG2 file header id
+    // A header or segment cannot be read, or a symbol dictionary or text region cannot be
+    // measured before decoding (what it paints depends on pixels the decoder alone reads).
+    kBadFile = 2,
     kNoSuchPage = 3,       // a page number outside the file
     kPageTooLarge = 4,     // a page over the pixel ceiling
     kDecodeFailed = 5,     // the decoder gave no page
@@ -23,13 +25,17 @@ enum Code : int {
     kUnknownProperty = 7,  // a property number the codec does not have
     kBadState = 8,         // lines before a size, too many lines, a page not finished ...
     kBadArgument = 9,      // a size below 1 or a null buffer
-    // A page's symbol dictionaries over the symbol ceiling, or a text region of the page
-    // declaring more symbol instances than its pixels or the file's size can hold.
+    // A page's symbol dictionaries over the symbol ceiling, a text region of the page declaring
+    // more symbol instances than its pixels or the file's size can hold, or a dictionary or text
+    // region referring to more symbols than the ceiling.
     kTooManySymbols = 10,
     // A region (generic, refinement, halftone or text) or a pattern dictionary larger than the
-    // page it is decoded for, a halftone region's grid of more cells (each counted once per bit
-    // plane) than that page has pixels, or the regions or the pattern dictionaries decoded for a
-    // page together beyond it.
+    // page it is decoded for (a page of unknown height: the stripes it has begun when the region
+    // comes), a halftone region's grid of more cells (each counted once per bit plane) than that
+    // page has pixels, the regions (a refinement region's pixels counted three times, a text
+    // region's as the symbols its instances place, refined ones three times) or the pattern
+    // dictionaries decoded for a page together beyond it, or its symbol dictionaries' symbols
+    // (refined ones three times) beyond four times it and an allowance.
     kRegionTooLarge = 11,
 };
 

@@ -204,11 +204,12 @@ void EncodingScan::finish() {
     for (std::size_t i = 0; m_seqNeeded != 0 && i < m_seqLength; ++i) strayByte(m_seq[i]);
     m_seqNeeded = 0;
     const std::uint64_t units = m_offset / 2;
-    const bool unmarkedUtf16 = !m_utf8Marked && units > 0 &&
-                               ((m_nulOdd * 2 >= units && m_nulEven * 8 <= m_nulOdd) ||
-                                (m_nulEven * 2 >= units && m_nulOdd * 8 <= m_nulEven));
-    if (unmarkedUtf16) {
-        m_unmarkedUtf16 = true;
+    const bool utf16Nuls = units > 0 && ((m_nulOdd * 2 >= units && m_nulEven * 8 <= m_nulOdd) ||
+                                         (m_nulEven * 2 >= units && m_nulOdd * 8 <= m_nulEven));
+    if (utf16Nuls) {
+        // Behind the UTF-8 mark too: the NUL bytes are no text, and read as UTF-8 they would be
+        // characters that end the lines early.
+        (m_utf8Marked ? m_utf16BehindUtf8Mark : m_unmarkedUtf16) = true;
     } else if (m_utf8Marked || m_sequences > m_strays) {
         m_encoding = Encoding::Utf8;
         return;
@@ -223,6 +224,9 @@ std::string EncodingScan::unreadable() const {
     if (m_unmarkedUtf16)
         return "it looks like UTF-16 text (NUL bytes in every other place) without the byte-order mark "
                "that tells its byte order";
+    if (m_utf16BehindUtf8Mark)
+        return "it starts with the byte-order mark of UTF-8 but looks like UTF-16 text (NUL bytes in every "
+               "other place)";
     std::string why;
     if (m_encoding != Encoding::Windows1252 && m_strays > 0) {
         const bool utf16 = m_utf16;

@@ -16,9 +16,10 @@ enum class Encoding { Windows1252, Utf8, Utf16LE, Utf16BE };
 // - without a mark, a text whose bytes beyond ASCII mostly form UTF-8 sequences (more sequences
 //   than stray bytes) is UTF-8, any other Windows-1252, which every byte is;
 // - a text cannot be read when it looks like UTF-16 without its mark (NUL bytes in every other
-//   place: nothing tells its byte order for sure), when it is UTF-8 but for some bytes, or UTF-16
-//   with a half of a character. Each such byte is named with its line (LF, CR LF and CR each end a
-//   line), so that the user can mend the file; it is never guessed at.
+//   place: nothing tells its byte order for sure), also behind the UTF-8 mark, when it is UTF-8
+//   but for some bytes, or UTF-16 with a half of a character. Each such byte is named with its
+//   line (LF, CR LF and CR each end a line), so that the user can mend the file; it is never
+//   guessed at.
 // The text is fed in blocks, cut anywhere.
 class EncodingScan {
 public:
@@ -87,6 +88,7 @@ private:
     bool m_moreOutside = false;
     bool m_lonelyEnd = false;  // UTF-16 that ends in the middle of a unit
     bool m_unmarkedUtf16 = false;
+    bool m_utf16BehindUtf8Mark = false;
 };
 
 // A text in `encoding` (without its mark) in Windows-1252, block by block: a character the end of

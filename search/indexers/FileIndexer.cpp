@@ -1,6 +1,8 @@
 #include "search/indexers/FileIndexer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "foundation/text/WordRule.h"
 #include "platform/text/CharClass.h"
@@ -15,18 +17,38 @@ std::uint32_t pageStart(std::uint16_t page) {
     return static_cast<std::uint32_t>(page) << 16;
 }
 
-// Appends the character to an index word when its Unicode class makes it a word character.
-bool appendWordCharacter(std::string& word, char c) {
-    if (!plat::text::isWideAlphaNumeric(c)) return false;
-    word += plat::text::toLower(c);
-    return true;
-}
+// The reader of the word rule's token loop that cuts a piece of a native document's text into its
+// index words: a word begins at a letter or digit by its Unicode class and runs on over them and
+// over the marks that join the parts of a word (written with the keyboard or with a word
+// processor), which it skips; the word is its letters and digits in lower case.
+class NativeWordReader {
+public:
+    NativeWordReader(CFileIndexer& indexer, std::uint16_t page, std::uint32_t offset, std::uint8_t lineByte)
+        : m_indexer(indexer), m_page(page), m_offset(offset), m_lineByte(lineByte) {}
 
-// The characters that a native document's word skips without ending: the marks that join the
-// parts of a word, written with the keyboard or with a word processor (KeyboardMark).
-bool isJoiner(const CWordRule& rule, char c) {
-    return rule.IsInnerMark(KeyboardMark(c));
-}
+    bool Begins(char c, char) const { return m_rule.IsWordLetter(c); }
+    bool Joins(char c, char, const CWordRule::Token&) const {
+        return m_rule.IsWordLetter(c) || m_rule.IsInnerMark(KeyboardMark(c));
+    }
+    bool Took(char c, char, const CWordRule::Token&) {
+        if (!m_rule.IsWordLetter(c)) return false;
+        m_word += plat::text::toLower(c);
+        return true;
+    }
+    bool Word(std::size_t start, std::size_t, const CWordRule::Token&) {
+        m_indexer.AddWord(m_word, m_page, m_offset + static_cast<std::uint32_t>(start), m_lineByte);
+        return true;
+    }
+    bool Other(char, char) { return true; }
+
+private:
+    const CWordRule m_rule;
+    CFileIndexer& m_indexer;
+    std::uint16_t m_page;
+    std::uint32_t m_offset;
+    std::uint8_t m_lineByte;
+    std::string m_word;
+};
 
 // Follows the pages of an item loop, which gives every page one speech of kind 8.
 class PageSpeeches {
@@ -83,9 +105,10 @@ bool fileDone(CBuildProgressWrap* progress) {
 }  // namespace
 
 std::string MakeOcrIndexWord(const char* text) {
+    const CWordRule rule;
     std::string word;
     for (std::size_t i = 0; text && text[i] != '\0' && i < CFileIndexer::kMaxPieceLength; ++i)
-        appendWordCharacter(word, text[i]);
+        if (rule.IsWordLetter(text[i])) word += plat::text::toLower(text[i]);
     return word;
 }
 
@@ -163,19 +186,9 @@ ESCResult CFileIndexer::IndexTextPieces(CBuildProgressWrap* progress, const std:
         }
 
         // Words never run from one piece into the next.
-        const CWordRule rule;
         const std::size_t length = std::strlen(text);
-        std::string word;
-        std::uint32_t wordStart = 0;
-        for (std::size_t i = 0; i < length && i < kMaxPieceLength; ++i) {
-            const bool wasEmpty = word.empty();
-            if (appendWordCharacter(word, text[i])) {
-                if (wasEmpty) wordStart = offset + static_cast<std::uint32_t>(i);
-            } else if (!isJoiner(rule, text[i]) && !word.empty()) {
-                AddWord(word, page, wordStart, lineByte);
-            }
-        }
-        if (!word.empty()) AddWord(word, page, wordStart, lineByte);
+        NativeWordReader reader(*this, page, offset, lineByte);
+        CWordRule().Scan(std::string_view(text, std::min(length, kMaxPieceLength)), 0, reader);
         if (!ContinueAfterItem()) return ESCR_ITEM_REFUSED;
         endOffset = offset + static_cast<std::uint32_t>(length);
     }

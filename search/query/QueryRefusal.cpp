@@ -30,6 +30,10 @@ std::string QueryRefusalMessage(EQueryRefusal refusal, std::uint32_t maxTerms) {
                    "shorter passage, or join fewer terms with / or +.";
         case EQueryRefusal::TermsTooCommon:
             return "This search has too many common terms to be run. Use fewer of them, or rarer ones.";
+        case EQueryRefusal::WildcardWithoutText:
+            return "A term of this search cannot be searched: its wildcard (! or *) follows no letter or "
+                   "digit "
+                   "that this word index keeps. Type the first letters or digits of the words before ! or *.";
         case EQueryRefusal::None:
             break;
     }

@@ -22,6 +22,9 @@ enum class EQueryRefusal {
     ChainTooLong,
     // its terms alone reach so many occurrences that the search could not end in time
     TermsTooCommon,
+    // a wildcard of it follows no letter or digit that the index keeps ("!", or "file_!" in a
+    // native document, whose words keep no marks): its term could match every word
+    WildcardWithoutText,
 };
 
 // The text shown for a refusal ("A search can hold at most 1,000 terms."); empty for None.

@@ -243,18 +243,20 @@ private:
     // are operators there).
     bool BeginsTerm(char c, char next) const {
         if (c == '"') return false;
-        if (c == '-' || c == '\'') return true;
+        if (c == '-' || KeyboardMark(c) == '\'') return true;
         if ((c == '&' || c == '/') && m_inQuotes) return true;
         return (c == '$' || c == '#') && isDigit(next);
     }
 
-    // Whether the mark joins the term as the word rule joins it to a word. A ')' joins only a
-    // '(' of the term that it leaves open ("2(a)"), so that a closing parenthesis after a word
-    // still closes a group; double quotes always delimit a phrase.
+    // Whether the mark joins the term as the word rule joins it to a word, or stands right
+    // before a wildcard, which applies to the term as typed, the mark included ("100%!",
+    // "file_!"). A ')' joins only a '(' of the term that it leaves open ("2(a)"), so that a
+    // closing parenthesis after a word still closes a group; double quotes always delimit a
+    // phrase.
     bool JoinsTerm(char c, char next, const CWordRule::Token& token) const {
         if (c == '"' || c == '\0') return false;
         if (c == ')') return m_openParens > 0;
-        return m_rule.Joins(c, next, token);
+        return m_rule.Joins(c, next, token) || (IsWildCard(next) && !m_rule.IsSpace(c));
     }
 
     void TakeIntoToken(char c) {
@@ -383,6 +385,14 @@ private:
     // inside it is also sought as an index written before such marks joined words holds it: the
     // word OR the phrase of its parts, grouped one level deeper than where it stands.
     CSearchTree* PushWord(CSearchTermList& to) {
+        // A wildcard with nothing before it that the index keeps would stand for every word: the
+        // term cannot be searched, and the refusal says so.
+        if (m_cur->m_bWildCard && !IsRunnablePattern(MakeWildCardPattern(m_cur->m_strText.c_str(),
+                                                                         m_cur->m_strWildCards.c_str()))) {
+            m_result = ESCR_QUERY_MALFORMED;
+            m_refusal = EQueryRefusal::WildcardWithoutText;
+            return nullptr;
+        }
         std::vector<std::unique_ptr<CSearchTree>> parts = SoftCutParts();
         for (std::size_t k = 0; k <= parts.size(); ++k)
             if (!CountTerm()) return nullptr;
@@ -574,6 +584,9 @@ std::vector<std::string> MarkSpellings(std::string_view word) {
 
 std::string NormalizeQuery(std::string_view query) {
     std::string text = plat::text::toUpper(query);
+    // A word processor's double quotes quote a phrase as the keyboard's do.
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return KeyboardMark(c) == '"'; }, '"');
     text = replaceOutsideQuotes(text, " AND ", " & ");
     text = replaceOutsideQuotes(text, " OR ", " ");
     text = replaceOutsideQuotes(text, " BUT NOT ", " % ");

@@ -101,8 +101,9 @@ inline constexpr std::size_t kMaxMarkSpellings = 16;
 // hyphens in another. Such an index held each word as its text had it.
 std::vector<std::string> MarkSpellings(std::string_view word);
 
-// Upper-cases the query and turns the operator words " AND ", " OR " and " BUT NOT " outside
-// double-quoted stretches into " & ", " " and " % ".
+// Upper-cases the query, makes a word processor's double quotes the keyboard's and turns the
+// operator words " AND ", " OR " and " BUT NOT " outside double-quoted stretches into " & ", " "
+// and " % ".
 std::string NormalizeQuery(std::string_view query);
 
 // The deepest nesting of parentheses a query may have: deeper ones could not be told apart.
@@ -111,7 +112,9 @@ inline constexpr std::uint32_t kMaxQueryDepth = 4095;
 inline constexpr std::uint32_t kDefaultMaxTerms = 1000;
 
 // Normalises and scans the query into the node list: 0, 23 (not well formed) or 24 (no term).
-// The terms take the word form of the index searched.
+// The terms take the word form of the index searched; a mark typed right before a wildcard is
+// the term's, and a wildcard term with nothing before its wildcard that the index keeps is
+// refused (23, EQueryRefusal::WildcardWithoutText).
 // On failure the list is left empty. A double quote that is never closed is closed by the end
 // of the query. Parentheses nested deeper than kMaxQueryDepth, and more than `maxTerms` terms,
 // are not well formed.

@@ -26,12 +26,14 @@
 //                          (p3) and on T001 (t001); FTS5: the statement of the query's table
 //                          prepared, every rowid fetched; the growth of the resident set per side
 //   --count-instructions   instead of the cases above, run under valgrind --tool=callgrind
-//                          --instr-atstart=no: every query of the queries file on both sides, on
-//                          the p1 transcripts (ours one index after another) and on the long one,
-//                          its first search after opening (the open included) and a warm search
-//                          counted in instructions, each count a callgrind dump named
-//                          "<side>/<first|warm>/<query>/<scope>": figures the machine's load does
-//                          not change, so that a regression of a few per cent shows
+//                          --instr-atstart=no: the builds of p1 and of p3 on both sides (as the
+//                          cases Ours/build_* and FTS5/build_* build them), each a callgrind
+//                          dump named "<side>/build/<scope>"; then every query of the queries file
+//                          on both sides, on the p1 transcripts (ours one index after another) and
+//                          on the long one, its first search after opening (the open included)
+//                          and a warm search counted in instructions, each count a callgrind dump
+//                          named "<side>/<first|warm>/<query>/<scope>": figures the machine's load
+//                          does not change, so that a regression of a few per cent shows
 //   --build-into DIR       instead of the cases above: the index of every corpus file built into
 //                          DIR/p1, DIR/p3 and DIR/ocr and kept (two builds compare with diff -r)
 //   Ours/wordlist/first_load, _rest   the word-index list of the long transcript: its first 50
@@ -1249,8 +1251,9 @@ int runQueries(const std::vector<Query>& queries, const std::vector<WildcardQuer
 
 // ---- instruction counts ----
 
-// Every query's first search after opening (the open included) and a warm search, on both sides,
-// each counted by callgrind between a reset of its counters and a dump named
+// Each side's build of the p1 transcripts and of the long one, counted as "<side>/build/<scope>",
+// then every query's first search after opening (the open included) and a warm search, on both
+// sides, each counted by callgrind between a reset of its counters and a dump named
 // "<side>/<first|warm>/<query>/<scope>". The warm search counted is the third after the first,
 // as the timed run's warm figure is the median of the searches that follow the first. Ours
 // searches the p1 indexes one after another: its count is the work, without the pool's threads.
@@ -1277,14 +1280,43 @@ int countInstructions(const std::vector<Query>& queries) {
         }
         scopes.push_back(std::move(scope));
     }
-    // What runs before this point is not instrumented: building the indexes under callgrind would
-    // take many times as long and count nothing.
+    // What runs before this point is not instrumented: the indexes the queries search are built
+    // uninstrumented.
     CALLGRIND_START_INSTRUMENTATION;
     const auto count = [](const std::string& label, const std::function<void()>& work) {
         CALLGRIND_ZERO_STATS;
         work();
         CALLGRIND_DUMP_STATS_AT(label.c_str());
     };
+    // Each side's build of the scope's transcripts from nothing, as the timed build cases run it:
+    // ours one index after another, FTS5's line table from CREATE to COMMIT.
+    for (const char* scopeName : {"p1", "p3"}) {
+        const std::vector<IndexItem> items = indexItems(scopeName);
+        if (items.empty()) continue;
+        const fs::path base = g_options.work / (std::string("ours-count-") + scopeName);
+        const fs::path database = g_options.work / (std::string("fts5-count-") + scopeName + ".db");
+        bench::RemoveTree(base.string());
+        fs::create_directories(base);
+        std::string error;
+        bool built = false;
+        count(std::string("Ours/build/") + scopeName, [&] { built = buildIndexes(base, items, error); });
+        if (built) {
+            Database fts5;
+            LineCounts counts;
+            count(std::string("FTS5/build/") + scopeName, [&] {
+                built =
+                    buildFts5(database, scopeTranscripts(scopeName), Fts5Tables::Lines, fts5, counts, error);
+            });
+        }
+        bench::RemoveTree(base.string());
+        removeDatabase(database);
+        if (!built) {
+            CALLGRIND_STOP_INSTRUMENTATION;
+            std::fprintf(stderr, "search_bench: %s\n", error.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "search_bench: instructions of the %s builds counted\n", scopeName);
+    }
     constexpr int kSearchesBeforeWarm = 2;
     for (const Query& q : queries) {
         for (const auto& scope : scopes) {

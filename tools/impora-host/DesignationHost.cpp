@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "devkit/VXLogger.h"
 #include "importlib/api/DesignationsWizard.h"
 #include "platform/fs/FileSystem.h"
 #include "platform/ui/dialogs/MessageBox.h"
@@ -35,13 +36,20 @@ public:
                    impora::CTxItemReviewPage*) override {
         m_types.clear();
         std::ifstream in(plat::fs::hostName(path != nullptr ? path : ""), std::ios::binary);
+        // A file that does not open may be held by another program: returning without starting
+        // the progress lets the wizard say so and offer to try again.
         if (!in) return false;
         std::stringstream text;
         text << in.rdbuf();
         std::string refusal;
         const std::vector<std::vector<std::string>> rows = ReadCsvRows(text.str(), &refusal, path);
         if (!refusal.empty()) {
+            // The file was read and would be refused the same way again: the user is told why,
+            // once, and the progress started tells the wizard that the file was read, so that it
+            // adds no box of its own and offers no retry.
+            VXLogPPWarnF("Input refused: %s", refusal.c_str());
             plat::ui::messageBox(refusal, "", plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
+            handler->InitProgress(0);
             return false;
         }
         handler->InitProgress(static_cast<int>(rows.size()));

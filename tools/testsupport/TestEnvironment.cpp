@@ -49,6 +49,14 @@ fs::path testRoot() {
 }
 
 fs::path makeTempDir(const std::string& name) {
+    if (g_root.empty()) {
+        // A death test's child process hears no test start: it takes a root of its own below the
+        // temporary folder its test gave it, never the current folder, which the tests of a
+        // program run side by side share.
+        std::string pattern = (fs::temp_directory_path() / "tessaly-child-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        g_root = pattern;
+    }
     fs::path dir = g_root / "work" / name;
     fs::remove_all(dir);
     fs::create_directories(dir);

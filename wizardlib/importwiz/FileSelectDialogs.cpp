@@ -5,7 +5,6 @@
 
 #include "devkit/VXLogger.h"
 #include "foundation/text/ImageTypes.h"
-#include "foundation/text/LogLocation.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/dialogs/MessageBox.h"
 #include "wizardlib/importwiz/ImportWizResources.h"
@@ -119,7 +118,7 @@ bool CNewContentFileSelectDialog::ValidateNames(const std::vector<std::string>& 
     }
     if (error.empty()) return true;
     if (!examined.empty()) error += "\nDetected while analyzing file " + examined;
-    VXLogPPDebug(KVO_LOG_LOCATION(error).c_str());
+    VXLogPPWarnF("Input refused: %s", error.c_str());
     return false;
 }
 

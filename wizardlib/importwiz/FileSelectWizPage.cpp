@@ -56,6 +56,12 @@ bool isSingleImage(const std::string& path) {
            !CWizardSheet::IsMpTIF(path);
 }
 
+// A file the page does not take: the user is told why, and so is the log.
+void RefuseFile(const std::string& why) {
+    VXLogPPWarnF("Input refused: %s", why.c_str());
+    ui::messageBox(why);
+}
+
 void logDialogFailure(const char* signature) {
     VXLogPPDebug(WithLogLocation(signature, "FileSelectWizPage", __LINE__, __PRETTY_FUNCTION__).c_str());
     // The dialog reports no error codes of its own: a cancel is code 0.
@@ -237,7 +243,7 @@ void CDataImportFileSelectWizPage::AddSelectedFiles(ui::FileDialog& dialog) {
         if (GetFileLength(path.c_str()) != 0)
             AppendFile(path);
         else
-            ui::messageBox("The file \"" + nameOf(path) + "\" is empty");
+            RefuseFile("The file \"" + nameOf(path) + "\" is empty");
     }
     UpdateButtons();
     if (CWizardSheet::GetFileExtension(GetFirstFile()) == ".pex") {
@@ -266,7 +272,7 @@ void CDataImportFileSelectWizPage::OnLoadFileButtonClick() {
             EnableNext(true);
             UpdateButtons();
         } else {
-            ui::messageBox(formatted(WizardString(4012), nameOf(path)));
+            RefuseFile(formatted(WizardString(4012), nameOf(path)));
         }
         return;
     }
@@ -498,7 +504,7 @@ void CPubDataImportFileSelectWizPage::AddFiles(ui::FileDialog& dialog) {
 
 bool CPubDataImportFileSelectWizPage::IsFileAcceptable(std::string& path) {
     if (GetFileLength(path.c_str()) == 0) {
-        ui::messageBox(formatted(WizardString(4012), nameOf(path)));
+        RefuseFile(formatted(WizardString(4012), nameOf(path)));
         // A file found empty or locked is refused, whatever the host's check would say.
         return false;
     }

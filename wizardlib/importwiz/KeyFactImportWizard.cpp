@@ -115,12 +115,12 @@ bool CKeyFactOpenFilePage::OnSetActive() {
 bool CKeyFactOpenFilePage::CanLeaveForward() {
     // The edit's text is the system's (Windows-1252) name of the file.
     const std::string path = control(kPathEdit).text();
-    if (plat::fs::isDirectory(path)) {
-        ui::messageBox("The filename entered is a directory");
-        return false;
-    }
-    if (!plat::fs::exists(path)) {
-        ui::messageBox("The file does not exist");
+    const char* refusal = plat::fs::isDirectory(path) ? "The filename entered is a directory"
+                          : !plat::fs::exists(path)   ? "The file does not exist"
+                                                      : nullptr;
+    if (refusal != nullptr) {
+        VXLogPPWarnF("Input refused: %s: %s", refusal, path.c_str());
+        ui::messageBox(refusal);
         return false;
     }
     CWizardSheet* sheet = Sheet();

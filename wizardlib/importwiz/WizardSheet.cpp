@@ -249,7 +249,7 @@ bool CWizardSheet::onInitDialog() {
     if (m_pAutoAddFileList != nullptr) {
         VXLogPPDebug(SHEET_LOCATED("Auto add found active.").c_str());
         if (m_pAutoAddFileList->empty()) {
-            VXLogPPDebug(SHEET_LOCATED("No add auto add file content files detected.").c_str());
+            VXLogPPWarn("Input refused: Unable to process auto add file command line import: no files.");
             ui::messageBox("Unable to process auto add file command line import.", {}, plat::msgbox::MB_OK);
             endDialog(ui::IDCANCEL);
             return result;
@@ -275,6 +275,8 @@ bool CWizardSheet::onInitDialog() {
             return result;
         }
     }
+    VXLogPPWarnF("Input refused: Unable to process load file command line import: %s (described by %s).",
+                 m_pAutoLoadFile, m_pLoadFileDescription != nullptr ? m_pLoadFileDescription : "nothing");
     ui::messageBox("Unable to process load file command line import.", {}, plat::msgbox::MB_OK);
     endDialog(ui::IDCANCEL);
     return result;

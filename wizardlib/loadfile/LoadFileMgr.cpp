@@ -266,6 +266,7 @@ bool CLoadFileMgr::ValidLoadFile(const std::string& path, const char* format) {
         message = format;
         if (auto pos = message.find("%s"); pos != std::string::npos) message.replace(pos, 2, path);
     }
+    VXLogPPWarnF("Input refused: %s", message.c_str());
     plat::msgbox::show(message, "", plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
     return false;
 }

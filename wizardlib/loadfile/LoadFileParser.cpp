@@ -4,6 +4,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "devkit/VXLogger.h"
 #include "foundation/text/LineEnds.h"
 #include "foundation/text/TextEncoding.h"
 #include "platform/fs/File.h"
@@ -36,9 +37,10 @@ bool CLoadFileParser::Open(const std::string& path) {
     const int error = m_file->open(path, plat::fs::Access::Read, plat::fs::Share::ReadWrite,
                                    plat::fs::Disposition::OpenExisting);
     if (error != 0) {
-        plat::msgbox::show(
-            "Unable to open Load File " + path + ". CFile cause " + std::to_string(FileOpenCause(error)), "",
-            plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
+        const std::string text =
+            "Unable to open Load File " + path + ". CFile cause " + std::to_string(FileOpenCause(error));
+        VXLogPPWarnF("Input refused: %s", text.c_str());
+        plat::msgbox::show(text, "", plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
         m_strPath.clear();
         return false;
     }
@@ -52,6 +54,7 @@ bool CLoadFileParser::Open(const std::string& path) {
     }
     scan.Finish();
     if (const std::string refusal = scan.Refusal(path); !refusal.empty()) {
+        VXLogPPWarnF("Input refused: %s", refusal.c_str());
         plat::msgbox::show(refusal, "", plat::msgbox::MB_OK | plat::msgbox::MB_ICONWARNING);
         Close();
         m_strPath.clear();

@@ -867,6 +867,11 @@ TEST_F(KeyFactWizardTest, ACsvBecomesRecordsWithKeyFactsAndTheErrorList) {
                             "Meeting,\"two\r\nlines\",Delay,,No\r\n"
                             ",no title,,,\r\n";
     writeCsv("facts.csv", csv);
+    // A log at the warning level a host keeps.
+    const std::string logPath = at("facts.log");
+    CVXLogger::Reset();
+    CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
+    CVXLogger::GetLogger()->SetLogLevel(2);
     CKeyFactImportWizard wizard(settings, nullptr);
     wizard.Init();
     driver.onNextDialog([&](ui::Dialog&) {
@@ -905,10 +910,15 @@ TEST_F(KeyFactWizardTest, ACsvBecomesRecordsWithKeyFactsAndTheErrorList) {
     EXPECT_EQ(
         errors[1],
         "Error row 4: The file named facts.csv contains invalid data for the field Title; Data = Missing");
-    // The user is told at the end, in one box.
+    // The user is told at the end, in one box, and the log keeps each.
     const Names boxes = messagesOf(driver);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Problems found in the rows of facts.csv:\n\n" + errors[0] + "\n" + errors[1]);
+    CVXLogger::Destroy();
+    std::ifstream log(logPath);
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    for (const std::string& error : errors)
+        EXPECT_NE(logged.find("Load file facts.csv: " + error), std::string::npos) << logged;
 }
 
 // A key-facts file with LF, CR LF or CR line ends gives one record per row: the header's last

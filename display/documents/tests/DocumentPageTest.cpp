@@ -13,16 +13,17 @@
 #include "controllers/core/OptionsController.h"
 #include "controllers/core/PubDocController.h"
 #include "controllers/core/WordIndexManager.h"
+#include "devkit/VXLogger.h"
 #include "display/documents/DocPageWnd.h"
 #include "display/documents/ImageContentUI.h"
 #include "display/documents/VTContentUI.h"
-#include "docview/ViewerTech.h"
-#include "docview/ViewerTechInfoCreators.h"
-#include "docview/content/DocumentWordSource.h"
 #include "display/tabs/OpenContentErr.h"
 #include "display/wordindex/PubWordIndexWnd.h"
 #include "display/wordindex/SimpleWordIndexControl.h"
 #include "display/wordindex/WISearchComboBox.h"
+#include "docview/ViewerTech.h"
+#include "docview/ViewerTechInfoCreators.h"
+#include "docview/content/DocumentWordSource.h"
 #include "images/engine/tests/EngineTestSupport.h"
 #include "images/engine/tests/support/ImageFixtures.h"
 #include "images/exhibits/PexAuxData.h"
@@ -292,6 +293,56 @@ TEST_F(DocumentPageTest, TextExhibitWhoseDocumentDoesNotLoadIsNotMade) {
     EXPECT_TRUE(area->children().empty());
     // An image exhibit opened afterwards is not hindered by the failed page.
     EXPECT_NE(Open(AddImageExhibit("after", 1, false)), nullptr) << lastError;
+}
+
+// A text exhibit the view cannot read as text (UTF-16 without its byte-order mark, UTF-8 but for
+// a stray byte, a UTF-8 mark before Windows-1252 bytes) is not made: the page says why, naming
+// the line and byte as the import does, and the log keeps it.
+TEST_F(DocumentPageTest, TextExhibitTheViewCannotReadSaysWhy) {
+    const std::string utf8 = "caf\xC3\xA9 au lait\n";
+    std::string bare;
+    for (char c : std::string("a letter in two bytes a character\n")) bare += std::string(1, c) + '\0';
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string why;
+    } cases[] = {
+        {"stray", utf8 + utf8 + "na\xFFve\n", "it is UTF-8 but for 1 byte that is not: line 3 byte 0xFF"},
+        {"marked", "\xEF\xBB\xBFok\ncaf\xE9\n", "line 2 byte 0xE9"},
+        {"bare", bare, "without the byte-order mark"},
+    };
+    const auto logPath = testsupport::testRoot() / "view.log";
+    CVXLogger::Reset();
+    CVXLogger::InitLoggerWithLogFileName(logPath.c_str(), CVXLogger::k_nMaxFileSize, 1, false);
+    CVXLogger::GetLogger()->SetLogLevel(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPexAuxData record;
+        record.m_strGUID = c.name;
+        record.m_strName = c.name;
+        record.m_bIsImage = false;
+        CAddFilePEX native;
+        native.m_strFileName = std::string(c.name) + ".txt";
+        native.m_strSource = file((std::string(c.name) + ".txt").c_str());
+        testsupport::writeFile(native.m_strSource, c.bytes);
+        CWriterPEX writer;
+        ASSERT_TRUE(writer.WritePEX((bundles->GetExhibitsFolder() + c.name + ".pex").c_str(), &record,
+                                    &native, nullptr, nullptr, nullptr));
+        EXPECT_EQ(Open(AddToBundle(c.name)), nullptr);
+        EXPECT_EQ(lastError.rfind(CPubContentOpenException(CContentId::kindDocument, 1, 1).GetMessage(), 0),
+                  0u)
+            << lastError;
+        EXPECT_NE(lastError.find("The document cannot be read as text: "), std::string::npos) << lastError;
+        EXPECT_NE(lastError.find(c.why), std::string::npos) << lastError;
+    }
+    CVXLogger::Destroy();
+    const std::string log = testsupport::readFile(logPath);
+    for (const auto& c : cases) {
+        const std::string logged = "cannot be shown: ";
+        const std::size_t line = log.find(std::string(c.name) + ".pex " + logged);
+        ASSERT_NE(line, std::string::npos) << log;
+        EXPECT_NE(log.substr(line, log.find('\n', line) - line).find(c.why), std::string::npos) << log;
+    }
 }
 
 TEST_F(DocumentPageTest, TextExhibitOpensInTheDocumentViewBesideItsWordIndex) {

@@ -758,6 +758,64 @@ TEST_F(TranscriptWndTest, FindTypedTextLandsOnItAndStepsThroughItsPlaces) {
     EXPECT_TRUE(w.GetHitsOnLine(w.GetContentId(), 2, 3).empty());
 }
 
+// A wildcard typed right after a mark applies to the word as typed, the mark included, through
+// the find box as through the word-index search: it finds the words that begin so, or says only
+// that nothing was found, never finding other words nor naming common words never typed.
+TEST_F(TranscriptWndTest, FindAppliesAWildcardAfterAMarkToTheTermAsTyped) {
+    std::filesystem::create_directories(m_bundles->GetCurrentBundleFolder() + "/SearchFiles");
+    std::vector<TestPage> pages = TestPages(3, 25);
+    pages[1].lines[10].text = "A.  It went up 100% after the file_list was sent.";
+    pages[1].lines[12].text = "Q.  And the file_name, Mary?";
+    pages[2].lines[3].text = "A.  Mary O\222Brien had a copy, and Mr. O'Neil another.";
+    CTXAuxData aux;
+    RqxGetWordIndexManager()->LoadNoiseWords();
+    CViewerTranscriptUIWnd& w = Open(AddTranscript("marks-wildcards", 1, pages, aux));
+    auto find = [&w](const std::string& typed) {
+        ui::TestDriver driver;
+        driver.onNextDialog([&typed](ui::Dialog& d) {
+            ui::activateWindow(d);
+            ui::processEvents();
+            ui::InputDriver input;
+            input.typeText(d, typed);
+            input.keyDown(d, ui::vk::kReturn);
+            return -1;
+        });
+        ui::sendCommand(w, CViewerTranscriptUIWnd::ID_FIND);
+        std::vector<std::string> messages;
+        for (const auto& box : driver.messageBoxes()) messages.push_back(box.text);
+        return messages;
+    };
+    // The pages and lines of the hits, counted from 1.
+    auto hitLines = [&w] {
+        std::vector<std::pair<unsigned, unsigned>> lines;
+        for (const CTranscriptPoint& hit : w.GetView()->m_hits)
+            lines.emplace_back(hit.GetPage() + 1, hit.GetLine());
+        return lines;
+    };
+    using Lines = std::vector<std::pair<unsigned, unsigned>>;
+    const std::vector<std::string> notFound{
+        "Finished searching the transcript. The search term was not found."};
+    const struct {
+        const char* typed;
+        Lines lines;  // none: not found
+    } cases[] = {
+        {"100%!", {{2, 11}}},
+        {"file_!", {{2, 11}, {2, 13}}},
+        {"O\222!", {{3, 4}, {3, 4}}},
+        {"O'!", {{3, 4}, {3, 4}}},
+        // a '*' stands for one character: no word is "file_" and one more
+        {"file_*", {}},
+        {"a%!", {}},
+        {"mary_!", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::vector<std::string> messages = find(c.typed);
+        EXPECT_EQ(messages, c.lines.empty() ? notFound : std::vector<std::string>{});
+        EXPECT_EQ(hitLines(), c.lines);
+    }
+}
+
 TEST_F(TranscriptWndTest, TranscriptDisplayChangeSetsTheProcessWideReporterChoice) {
     CTXAuxData aux;
     Open(AddTranscript("options", 2, 1, aux));

@@ -221,6 +221,33 @@ TEST_F(DocumentExhibit, ForeignSideFilesAreReadWhenTheyCannotBeMadeAgain) {
               std::string::npos);
 }
 
+// A package whose page information names its pages by printed numbers ("5" and "6" for the
+// first two) and whose text starts before the first page's body: the text before it is read on
+// the first page, every word with its page's ordinal (the lookup took the name "5" for an
+// ordinal, and the open threw).
+TEST_F(DocumentExhibit, PagesNamedByPrintedNumbersAreReadWithTheirOrdinals) {
+    const std::string odd = (dir / "odd.bin").string();
+    testsupport::writeFile(odd, std::string("\x01\x02\x03\x00\x04", 5));
+    const std::string pages = (dir / "PAGEML.xml").string();
+    testsupport::writeFile(pages,
+                           "<pageml><page ordinal=\"1\" name=\"5\"><body><run startoffset=\"10\" "
+                           "endoffset=\"40\"/></body></page><page ordinal=\"2\" name=\"6\"><body><run "
+                           "startoffset=\"41\" endoffset=\"80\"/></body></page></pageml>");
+    const std::string words = (dir / "OCR.xml").string();
+    testsupport::writeFile(words, contenttest::wordOffsetXml({{0, "Before the first page runs on into it"},
+                                                              {41, "second page words"}}));
+    CViewerTechContentIndexer indexer;
+    ASSERT_TRUE(indexer.Open(MakeExhibit("named.pex", words, pages, odd), false));
+    const std::vector<Word> read = allWords(indexer);
+    ASSERT_EQ(read.size(), 11u);
+    EXPECT_EQ(read.front().text, "Before");
+    EXPECT_EQ(read.front().page, 1u);
+    EXPECT_EQ(read[7].text, "it");
+    EXPECT_EQ(read[7].page, 1u);
+    EXPECT_EQ(read.back().text, "words");
+    EXPECT_EQ(read.back().page, 2u);
+}
+
 TEST_F(DocumentExhibit, PositionsBeyondTheDocumentFailTheOpenWhileReading) {
     // Our own word-offset file (generator kept, so it is read as it is) with paragraphs added that
     // name positions beyond the document: cutting them would make billions of lines, and padding

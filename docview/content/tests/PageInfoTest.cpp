@@ -212,7 +212,7 @@ TEST(PageInfo, TenPagesInOrderAnswerByBinarySearch) {
     const Case cases[] = {
         {130, 2, true, true},   {229, 2, true, false},  {235, 10, false, false}, {995, 9, true, true},
         {1050, 10, true, true}, {5000, 10, true, true}, {125, 10, false, false}, {1005, 10, false, false},
-        {1010, 10, true, true}, {119, 1, true, false},  {0, 101, true, true},
+        {1010, 10, true, true}, {119, 1, true, false},  {0, 1, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.position);
@@ -255,7 +255,7 @@ TEST(PageInfo, EmptyAndClearedListsInterpolateAndLog) {
     CViewerTechPageInfo info;
     info.Load(writeXml("far.xml", pageInfoXml({{{70000, 70100}}})), false);
     EXPECT_EQ(info.m_firstOffset, 70000u);
-    EXPECT_EQ(info.GetPage(100), 101);  // before every entry: the least name
+    EXPECT_EQ(info.GetPage(100), 1);  // before every entry: the page of the least name
     info.Clear();
     EXPECT_FALSE(info.IsLoaded());
     EXPECT_EQ(info.m_firstOffset, 0xFFFFFFFFu);
@@ -267,7 +267,7 @@ TEST(PageInfo, EmptyAndClearedListsInterpolateAndLog) {
     EXPECT_NE(
         log.find(
             "CViewerTechPageInfo::GetPage did not find page num for position 100. Returning interpolated "
-            "page 101."),
+            "page 1."),
         std::string::npos);
     EXPECT_NE(log.find("position 0. Returning interpolated page 65535."), std::string::npos);
     EXPECT_NE(log.find("position 5. Returning interpolated page 0."), std::string::npos);
@@ -292,11 +292,15 @@ struct FileOrderWalk {
     std::vector<SPageInfoEntry> entries;
     std::vector<SOffsetSpan> ranges;
     std::uint32_t lastOffset = 0;
+    // The ordinals of the first entries of the least and the greatest name.
     std::uint16_t leastName = 0xFFFF, greatestName = 0;
+    std::uint16_t leastNamePage = 0xFFFF, greatestNamePage = 0;
 
     void add(const SPageInfoEntry& entry) {
         entries.push_back(entry);
         lastOffset = std::max(lastOffset, entry.last);
+        if (entries.size() == 1 || entry.name < leastName) leastNamePage = entry.ordinal;
+        if (entries.size() == 1 || entry.name > greatestName) greatestNamePage = entry.ordinal;
         leastName = std::min(leastName, entry.name);
         greatestName = std::max(greatestName, entry.name);
         for (SOffsetSpan& held : ranges) {
@@ -314,7 +318,7 @@ struct FileOrderWalk {
             if (e.last < position) endsBefore = true;
         }
         if (endsBefore) return entries.back().ordinal;
-        return position > lastOffset ? greatestName : leastName;
+        return position > lastOffset ? greatestNamePage : leastNamePage;
     }
     bool inBody(std::uint32_t position, bool inclusive) const {
         if (ranges.empty()) return false;

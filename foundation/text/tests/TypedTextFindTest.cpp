@@ -27,6 +27,12 @@ TEST(TypedTextFinder, MatchesWholeWordsOfAnyText) {
         {"pages 10-12", "see pages 10\22612.", {{4, 15}}},
         {"O\222Brien", "Ms. O'Brien", {{4, 11}}},
         {"caf\xC9", "Caf\xE9", {{0, 4}}},
+        // An apostrophe at a word's edge, straight or curly, is the word's either way, as the
+        // word index holds it: typed with it, it is found either way; typed without, neither.
+        {"witnesses'", "witnesses' witnesses\222 witnesses", {{0, 10}, {11, 21}}},
+        {"witnesses\222", "witnesses' witnesses\222 witnesses", {{0, 10}, {11, 21}}},
+        {"witnesses", "witnesses' witnesses\222 witnesses", {{22, 31}}},
+        {"\223two weeks' notice\224", "two weeks\222 notice", {{0, 17}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CTypedTextFinder(c.typed).FindAll(c.text), c.hits) << c.typed << " in " << c.text;
@@ -56,6 +62,10 @@ TEST(TypedTextFinder, TellsAQueryOfTheWordIndexFromText) {
         {"kilos /5 twenty", true},
         {"kilos +3 twenty", true},
         {"kilo!", true},
+        // a wildcard typed after a mark
+        {"100%!", true},
+        {"file_!", true},
+        {"O\222!", true},
         {"k*los", true},
         {"\"a b\" c", true},
         {"\"a b\" \"c d\"", true},

@@ -14,13 +14,14 @@
 namespace {
 
 // The word scanner that cut transcript lines before the rule stood on its own, kept as the
-// oracle of the rule: the next token from `position` into `word` (at most wordSize - 1
-// characters are stored; a longer token is cut), its first character's offset in wordStart.
-// False when no token is left.
+// oracle of the rule, with a word processor's single quotes read as the apostrophe: the next
+// token from `position` into `word` (at most wordSize - 1 characters are stored; a longer token
+// is cut), its first character's offset in wordStart. False when no token is left.
 bool NextWordToken(const char* text, int& position, char* word, int wordSize, int* wordStart) {
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     const auto continuesWord = [](char c) {
-        return plat::text::isAlphaNumeric(c) || (c != '\0' && std::strchr("-'/&", c) != nullptr);
+        const char read = c == '\221' || c == '\222' ? '\'' : c;
+        return plat::text::isAlphaNumeric(c) || (c != '\0' && std::strchr("-'/&", read) != nullptr);
     };
     int pos = position;
     while (text[pos] != '\0' && !continuesWord(text[pos]) &&
@@ -93,7 +94,7 @@ std::vector<Token> throughWordScanner(const std::string& line) {
 
 std::vector<Token> throughTokenizer(const std::string& line) {
     std::vector<Token> tokens;
-    CWordRule().ForEachWord(line.c_str(), [&](std::string_view word, int start) {
+    CWordRule().ForEachWord(line, [&](std::string_view word, int start) {
         tokens.push_back({std::string(word), start});
     });
     return tokens;
@@ -185,7 +186,8 @@ TEST(WordRule, WordsKeepTheMarksInsideThemAndLoseTheLeadingOnes) {
 }
 
 // Inside a word a word processor's curly quotes are the straight ones and its en dash the
-// hyphen, so that the word is the same however it was written; outside a word they stay marks
+// hyphen, so that the word is the same however it was written; its single quotes are the
+// apostrophe at a word's edge too, while its double quotes and en dash outside a word stay marks
 // that begin or end none. (\221 \222 are the curly single quotes, \223 \224 the double ones,
 // \226 the en dash.)
 TEST(WordRule, AWordProcessorsMarksInsideAWordAreTheKeyboards) {
@@ -197,7 +199,8 @@ TEST(WordRule, AWordProcessorsMarksInsideAWordAreTheKeyboards) {
         {"don\222t know", {"don't", "know"}},
         {"pages 10\22612", {"pages", "10-12"}},
         {"O\222Neil-Hart\222s", {"O'Neil-Hart's"}},
-        {"\221lease\222 Joneses\222 house", {"lease", "Joneses", "house"}},
+        {"\221lease\222 Joneses\222 house", {"lease'", "Joneses'", "house"}},
+        {"witnesses' witnesses\222 witnesses\221", {"witnesses'", "witnesses'", "witnesses'"}},
         {"\222tis 10 \226 12 \2265", {"tis", "10", "12", "5"}},
         {"\223said\224 a\223b", {"said", "a\"b"}},
     };

@@ -1,13 +1,13 @@
 #include "importlib/readers/rtf/RtfToAscii.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 #include <system_error>
 
+#include "importlib/readers/PageHeading.h"
 #include "importlib/readers/rtf/RtfToAsciiPageStat.h"
 #include "platform/fs/FileSystem.h"
 
@@ -22,20 +22,11 @@ constexpr const char* kUnnumbered = "      ";
 // The longest typed transcript line, its number included: longer ones are paragraphs of prose.
 constexpr std::size_t kOwnLineChars = 100;
 
+// Character 23 stands for an asterisk. Every other character is the text's own and kept as it is,
+// the word processor's curly quotes, ellipsis and accented letters among them: Windows-1252 holds
+// them, as the transcript does.
 int MapChar(int c) {
-    switch (c) {
-        case 23:
-            return '*';
-        case 133:
-            return '.';
-        case 147:
-        case 148:
-            return '"';
-        case 154:
-            return '`';
-        default:
-            return c;
-    }
+    return c == 23 ? '*' : c;
 }
 
 void AddTab(std::vector<CRtfToAsciiChunk>& chunks) {
@@ -72,22 +63,13 @@ int LeadingLineNumber(const std::vector<CRtfToAsciiChunk>& chunks) {
     return digits > 0 ? number() : -1;
 }
 
-// N of a paragraph that holds nothing but "Page N" (any letter case, blanks around), else 0.
+// N of a paragraph that holds nothing but "Page N" or "Page N of M" (ReadPageHeading), else 0.
 long long PageHeadingNumber(const std::vector<CRtfToAsciiChunk>& chunks) {
     std::string text;
     for (const CRtfToAsciiChunk& chunk : chunks) text += chunk.tab ? std::string(" ") : chunk.text;
-    std::size_t at = text.find_first_not_of(' ');
-    if (at == std::string::npos || text.size() - at < 6) return 0;
-    for (const char c : std::string_view("page"))
-        if (std::tolower(static_cast<unsigned char>(text[at++])) != c) return 0;
-    if (text[at] != ' ') return 0;
-    at = text.find_first_not_of(' ', at);
-    long long value = 0;
-    std::size_t digits = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 9; ++at, ++digits)
-        value = value * 10 + (text[at] - '0');
-    if (digits == 0 || (at < text.size() && text.find_first_not_of(' ', at) != std::string::npos)) return 0;
-    return value;
+    int number = 0;
+    SPageHeadingSpan span;
+    return ReadPageHeading(text, number, span) ? number : 0;
 }
 
 struct FileCloser {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "devkit/VXLogger.h"
 #include "foundation/files/XErrHandler.h"
 #include "importlib/wizard/TXWizPage.h"
 #include "importlib/wizard/designations/DesignationResources.h"
@@ -111,6 +112,7 @@ bool CDesignationsOpenPage::CanLeaveForward() {
     else if (plat::fs::isDirectory(m_strFile))
         refusal = "The filename entered is a directory";
     if (refusal != nullptr) {
+        VXLogPPWarnF("Input refused: %s: %s", refusal, m_strFile.c_str());
         XErrSetError("WZM_INVALIDENVELOPE", refusal);
         XErrShowError();
         return false;

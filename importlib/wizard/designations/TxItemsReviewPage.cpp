@@ -165,10 +165,13 @@ bool CTxItemReviewPage::OnNextEntry() {
             EnableNext(true);
             return result;
         }
-        const int answer = ui::messageBox(
+        // The host could not open the file: another program may hold it, so the user may try again.
+        constexpr const char* kUnreadable =
             "The file you specified could not be read. The file may currently be open in another "
-            "application.",
-            "", plat::msgbox::MB_RETRYCANCEL | plat::msgbox::MB_ICONERROR);
+            "application.";
+        VXLogPPWarnF("Input refused: %s (%s)", kUnreadable, wizard->GetFileName().c_str());
+        const int answer =
+            ui::messageBox(kUnreadable, "", plat::msgbox::MB_RETRYCANCEL | plat::msgbox::MB_ICONERROR);
         if (answer != plat::msgbox::IDRETRY) {
             EnableNext(true);
             return false;

@@ -179,7 +179,9 @@ int CTZTxImportWiz::ReadSanctionTranscript(std::vector<CTxImportData>& records) 
                 aux.m_dwTxDate = (static_cast<std::uint32_t>(date.GetYear()) << 16) |
                                  (static_cast<std::uint32_t>(date.GetMonth()) << 8) |
                                  static_cast<std::uint32_t>(date.GetDay());
-            if (info.m_nStartPage != 0) m_nFirstPage = info.m_nStartPage;
+            // A first page below 1 is none, as 0 is: the analysis's stays (pages are numbered from
+            // 1; the summary leaves out a transcript whose first page is negative).
+            if (info.m_nStartPage > 0) m_nFirstPage = info.m_nStartPage;
             // 0 gives no page length: the layout analysis's stays. Any other is the database's
             // own, and one the text cannot be read with refuses the database.
             const int linesPerPage = info.m_nLinesPerPage;

@@ -15,6 +15,7 @@
 #include "foundation/files/XFile.h"
 #include "foundation/files/XFileSys.h"
 #include "foundation/zip/ZipTempDir.h"
+#include "importlib/readers/PageLimit.h"
 #include "importlib/readers/TxPreParser.h"
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/readers/package/ZPFile.h"
@@ -119,7 +120,7 @@ int CTZTxImportWiz::PreparseTvxAsciiTranscript(const char* path) {
     int secondPage = 0;
     int linesPerPage = 0;
     if (!AnalyseTextLayout(path, firstPage, secondPage, linesPerPage)) return 0;
-    m_nLinesPerPage = linesPerPage >= 21 && linesPerPage <= 60 ? linesPerPage : 25;
+    m_nLinesPerPage = IsReadableLinesPerPage(linesPerPage) ? linesPerPage : 25;
     return 1;
 }
 

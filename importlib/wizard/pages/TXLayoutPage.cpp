@@ -8,6 +8,7 @@
 
 #include "foundation/files/XErrHandler.h"
 #include "foundation/files/XFile.h"
+#include "importlib/readers/PageLimit.h"
 #include "importlib/readers/TxPreParser.h"
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/wizard/TXImportWizard.h"
@@ -107,10 +108,11 @@ void EnsureTextPageResources() {
             {77, "Please enter a non-zero number as the new starting page number."},
             {78, "Please enter a valid number of starting pages to exclude from the repagination."},
             {79, "Please enter a valid number of ending pages to exclude from the repagination."},
-            {91, "Please enter a valid number of lines per page."},
             {92, "Please enter a valid number of characters per line."},
         };
         for (const auto& [id, text] : strings) ui::res::addString(id, text);
+        // A typed page length is refused naming the range every other refusal of one names.
+        ui::res::addString(91, "Please enter a valid number of lines per page: " + LinesPerPageRange() + ".");
         return true;
     }();
     (void)done;
@@ -156,10 +158,10 @@ bool CTXLayoutPage::OnNextEntry() {
     // What the analysis could not read with confidence is said here, before the import.
     if (!doubt.empty()) note += (note.empty() ? "" : "\n") + doubt;
     control(kIdNote).setText(note.empty() ? kAdvancedNote : note);
-    if (linesPerPage < 21 || linesPerPage > 60) linesPerPage = 25;
+    if (!IsReadableLinesPerPage(linesPerPage)) linesPerPage = 25;
     ui::ListControl lines = item<ui::ListControl>(kIdLinesPerPage);
     if (lines.count() == 0)
-        for (int n = 21; n <= 60; ++n) lines.addString(std::to_string(n));
+        for (int n = kMinTextLinesPerPage; n <= kMaxTextLinesPerPage; ++n) lines.addString(std::to_string(n));
     lines.setCurSel(lines.findStringExact(std::to_string(linesPerPage)));
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "importlib/readers/PageLimit.h"
 #include "importlib/readers/WizardUtility.h"
 #include "importlib/wizard/TXImportWizard.h"
 #include "importlib/wizard/pages/TXLayoutPage.h"
@@ -68,7 +69,7 @@ bool CTXRepaginatePage::onInitDialog() {
     CTXImportWizard* wizard = Wizard();
     if (wizard == nullptr) return true;
     ui::ListControl lines = item<ui::ListControl>(kIdLines);
-    for (int n = 20; n <= 60; ++n) lines.addString(std::to_string(n));
+    for (int n = kMinTextLinesPerPage; n <= kMaxTextLinesPerPage; ++n) lines.addString(std::to_string(n));
     ui::ListControl chars = item<ui::ListControl>(kIdChars);
     for (int n = 45; n <= 70; ++n) chars.addString(std::to_string(n));
 
@@ -175,7 +176,8 @@ bool CTXRepaginatePage::OnNextExit() {
         return false;
     }
     long lines = 0;
-    if (!parseNumber(control(kIdLines).text(), lines) || lines < 20 || lines > 60)
+    if (!parseNumber(control(kIdLines).text(), lines) || lines < kMinTextLinesPerPage ||
+        lines > kMaxTextLinesPerPage)
         return Refuse(91, kIdLines);
     long width = 0;
     if (!parseNumber(control(kIdChars).text(), width) || width < 45 || width > 70)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -8,8 +9,11 @@
 #include <QPdfWriter>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "platform/docview/Docview.h"
+#include "platform/docview/Layout.h"
 #include "platform/pdf/Pdf.h"
 #include "platform/pdf/tests/support/PdfFixture.h"
 #include "platform/proc/Process.h"
@@ -294,6 +298,10 @@ TEST_F(Docview, LayoutThatCrashesOrHangsEndsWithACode) {
     const Case cases[] = {
         {"#!/bin/sh\nkill -SEGV $$\n", dv::kInvalidFile},
         {"#!/bin/sh\nsleep 120 &\nwait\n", dv::kTimedOut},
+        // Out of its memory: the document is too large to show, and the program says why.
+        {"#!/bin/sh\necho 'out of memory: the layout needs more than the 2048 MB of memory it may take' >&2\n"
+         "exit 7\n",
+         dv::kOutOfMemory},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -308,14 +316,40 @@ TEST_F(Docview, LayoutThatCrashesOrHangsEndsWithACode) {
         dv::Handle doc = 0;
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(open("x" + std::to_string(n) + ".txt", "text " + std::to_string(n), doc), c.expected);
+        if (c.expected == dv::kOutOfMemory) {
+            EXPECT_EQ(dv::errorDetails(),
+                      "The document is too large to show: the layout needs more than the 2048 MB "
+                      "of memory it may take.");
+        }
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     }
+}
+
+// The layout program runs under the memory cap its settings give, in every build that can cap
+// (all but AddressSanitizer's, asked of the compiler that built this test rather than of the
+// process layer): under a cap far below what the program's libraries alone take, a one-line text
+// does not lay out; under the default cap it does.
+TEST_F(Docview, TheLayoutProgramRunsUnderItsMemoryCap) {
+    if (testsupport::kBuiltWithAddressSanitizer)
+        GTEST_SKIP() << "no process of an AddressSanitizer build can cap its address space";
+    EXPECT_TRUE(plat::proc::canLimitOwnAddressSpace());
+    dv::Settings settings;
+    settings.scratchRoot = scratch.string();
+    settings.convertSeconds = 60;
+    settings.layoutMemoryMegabytes = 16;
+    ASSERT_TRUE(dv::init(settings));
+    dv::Handle doc = 0;
+    EXPECT_EQ(open("capped.txt", "one line under a cap of sixteen megabytes\n", doc), dv::kInvalidFile);
+    settings.layoutMemoryMegabytes = dv::Settings().layoutMemoryMegabytes;
+    ASSERT_TRUE(dv::init(settings));
+    ASSERT_EQ(open("default.txt", "one line under the default cap\n", doc), dv::kOk) << dv::errorDetails();
+    dv::closeDocument(doc);
 }
 
 // Input that the rich-text layout cannot lay out in time, or at all, as it stands: each gives a
 // result or a clear code within the limit, and the viewer's process lives on.
 TEST_F(Docview, HostileLayoutInputEndsWithinTheLimit) {
-    if (!plat::proc::canLimitOwnAddressSpace())
+    if (testsupport::kBuiltWithAddressSanitizer)
         GTEST_SKIP() << "the layout program's memory limit cannot apply in this build (AddressSanitizer)";
     auto repeat = [](const std::string& part, int times) {
         std::string out;
@@ -693,4 +727,278 @@ TEST_F(Docview, AnOfficeDocumentIsPaintedWithItsTextInItsFonts) {
             << std::string(expected.begin(), expected.end());
     EXPECT_EQ(first.find_first_of(u"\uFB00\uFB01\uFB02\uFB03\uFB04"), std::u16string::npos);
     EXPECT_TRUE(pdf->words(1).front().text == u"Line") << "the second page has no text";
+}
+
+namespace {
+
+// The words of a text, each with how often it stands in it.
+std::map<std::string, int> wordCounts(const std::string& text) {
+    std::map<std::string, int> counts;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) ++counts[word];
+    return counts;
+}
+
+// How the words of `found` differ from those of `expected`: the first few missing (a word as
+// often as it is missing) and the first few more than expected; empty when they are the same.
+std::string differingWords(const std::map<std::string, int>& expected,
+                           const std::map<std::string, int>& found) {
+    const auto lacking = [](const std::map<std::string, int>& from, const std::map<std::string, int>& in) {
+        std::string words;
+        int count = 0;
+        for (const auto& [word, times] : from) {
+            const auto it = in.find(word);
+            const int shortBy = times - (it == in.end() ? 0 : it->second);
+            if (shortBy <= 0) continue;
+            count += shortBy;
+            if (words.size() < 200) words += " " + word;
+        }
+        return count == 0 ? std::string() : std::to_string(count) + ":" + words;
+    };
+    const std::string missing = lacking(expected, found), extra = lacking(found, expected);
+    return (missing.empty() ? "" : "missing " + missing + "; ") + (extra.empty() ? "" : "more " + extra);
+}
+
+}  // namespace
+
+// HTML exhibits with tables (mail saved as HTML is mostly tables) keep every word: laid out, in
+// the text stream the view searches, in the word export the bundle's index is made from, and
+// printed. Their tables' cells are given padding so that cells never read as one word; made
+// after the first pages were laid out, that change left every block after the table unlaid: the
+// pages counted, shown and printed stopped after the table.
+TEST_F(Docview, HtmlTablesKeepEveryWordThroughLayoutExportAndPrint) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("tables");
+    {
+        QImage picture(300, 200, QImage::Format_RGB32);
+        picture.fill(QColor(40, 90, 160));
+        ASSERT_TRUE(picture.save(QString::fromStdString((folder / "photo.png").string())));
+    }
+    // Paragraphs of 30 words each, every word of the document different.
+    int next = 0;
+    const auto paragraphs = [&next](int count) {
+        std::string html;
+        for (int p = 0; p < count; ++p) {
+            html += "<p>";
+            for (int w = 0; w < 30; ++w) html += "word" + std::to_string(next++) + " ";
+            html += "</p>";
+        }
+        return html;
+    };
+    const auto cells = [&next](const std::string& open, int rows) {
+        std::string html = open;
+        for (int r = 0; r < rows; ++r) {
+            html += "<tr>";
+            for (int c = 0; c < 2; ++c) html += "<td>cell" + std::to_string(next++) + "</td>";
+            html += "</tr>";
+        }
+        return html + "</table>";
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"plain", paragraphs(30) + cells("<table>", 1) + paragraphs(3)});
+    cases.push_back({"border", paragraphs(30) + cells("<table border=\"1\">", 1) + paragraphs(3)});
+    cases.push_back({"no padding", paragraphs(40) + cells("<table cellpadding=\"0\" cellspacing=\"0\">", 2) +
+                                       paragraphs(40)});
+    {
+        std::string nested = paragraphs(25) + "<table><tr><td>outer" + std::to_string(next++) + " ";
+        nested += cells("<table>", 2) + "</td><td>beside" + std::to_string(next++) + "</td></tr></table>";
+        cases.push_back({"nested", nested + paragraphs(25)});
+    }
+    cases.push_back({"across a page end", paragraphs(20) + cells("<table>", 80) + paragraphs(20)});
+    {
+        std::string pictures;
+        for (int i = 0; i < 6; ++i) pictures += paragraphs(8) + "<p><img src=\"photo.png\"></p>";
+        cases.push_back({"with pictures", pictures + cells("<table>", 1) + paragraphs(12)});
+    }
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string source;  // the words as the markup holds them
+        for (std::size_t at = 0; at < c.body.size();) {
+            const std::size_t open = c.body.find('<', at);
+            source += c.body.substr(at, open - at) + " ";
+            if (open == std::string::npos) break;
+            at = c.body.find('>', open) + 1;
+        }
+        const std::map<std::string, int> expected = wordCounts(source);
+        const auto path = folder / ("exhibit" + std::to_string(n++) + ".html");
+        testsupport::writeFile(path, "<html><body>" + c.body + "</body></html>");
+        dv::Handle doc = 0;
+        ASSERT_EQ(dv::openDocument(path.string(), doc), dv::kOk) << dv::errorDetails();
+        int pages = 0;
+        ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
+        EXPECT_GE(pages, 2);
+
+        std::uint32_t length = 0;
+        ASSERT_EQ(dv::textLength(doc, length), dv::kOk);
+        EXPECT_EQ(differingWords(expected, wordCounts(text(doc, 0, length))), "") << "the text stream";
+
+        const std::string exportPath = (folder / ("words" + std::to_string(n) + ".xml")).string();
+        dv::Handle job = 0;
+        ASSERT_EQ(dv::openExport(doc, dv::kExportSearchText, exportPath, job), dv::kOk);
+        ASSERT_EQ(dv::runExport(job), dv::kOk);
+        dv::closeExport(job);
+        plat::xml::Document exported;
+        ASSERT_EQ(exported.loadFile(exportPath, {}).code, plat::xml::kParsed);
+        std::string exportedText;
+        const auto lines = exported.documentElement().selectNodes("//doc_content/p");
+        for (std::size_t i = 0; i < lines.length(); ++i) exportedText += lines.item(i).text() + "\n";
+        EXPECT_EQ(differingWords(expected, wordCounts(exportedText)), "") << "the word export";
+
+        const QByteArray printed = paintedAsPrinted(doc, pages);
+        auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()),
+                                             std::size_t(printed.size()));
+        ASSERT_TRUE(pdf);
+        EXPECT_EQ(pdf->pageCount(), pages);
+        std::string printedText;
+        for (int page = 0; page < pdf->pageCount(); ++page)
+            for (const plat::pdf::Word& word : pdf->words(page))
+                printedText += QString::fromStdU16String(word.text).toStdString() + " ";
+        EXPECT_EQ(differingWords(expected, wordCounts(printedText)), "") << "the print";
+        dv::closeDocument(doc);
+    }
+}
+
+// Laying out, with the pages' drawing recorded for printing, costs each page the same whatever
+// pages come before it: eight times the pages take about eight times the CPU, measured in this
+// process. A pass over every block of the document for each page recorded made it the square:
+// here 152 pages took 0.66 s and 1,213 pages 18.1 s (27 times), laid out linearly 0.43 and 1.6 s
+// (under 4 times, the first pages carrying the fonts' and the writer's own costs; 6.5 times under
+// AddressSanitizer). The bound of 14 times lies about twice away from the square and the
+// sanitizer's linear alike.
+TEST_F(Docview, HtmlLayoutCostGrowsWithItsPagesNotTheirSquare) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("linear");
+    const auto cpuSeconds = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
+    // About 33 paragraphs a page.
+    const auto layout = [&](int paragraphs, int& pages) {
+        std::string html = "<html><body>";
+        for (int i = 0; i < paragraphs; ++i)
+            html += "<p>Line " + std::to_string(i) + " of the office staff's affairs.</p>";
+        html += "</body></html>";
+        std::vector<dv::Anchor> anchors;
+        const std::string pdf = (folder / "laid.pdf").string(), recording = (folder / "pages.rec").string();
+        const double started = cpuSeconds();
+        EXPECT_TRUE(dv::layoutHtml(html, folder.string(), pdf, anchors, nullptr, recording));
+        const double spent = cpuSeconds() - started;
+        dv::RecordedPages recorded;
+        EXPECT_TRUE(recorded.read(testsupport::readFile(recording)));
+        pages = recorded.pageCount();
+        return spent;
+    };
+    int fewPages = 0, manyPages = 0;
+    layout(300, fewPages);  // fonts and the first allocations, not counted
+    const double few = layout(5000, fewPages);
+    const double many = layout(40000, manyPages);
+    std::printf("%d pages %.2f s, %d pages %.2f s of CPU\n", fewPages, few, manyPages, many);
+    EXPECT_GE(manyPages, 7 * fewPages);
+    EXPECT_LT(many, 14 * few) << fewPages << " pages " << few << " s, " << manyPages << " pages " << many
+                              << " s";
+}
+
+// Elements under one background picture cost the layout about what their text costs, and the
+// picture is stored once: in the recording printing plays, as in the laid-out PDF, and in the
+// print made from it. Recorded as a painting of Qt, the picture was stored again for every
+// element it fills (1,000 cells 15 s against 0.24 s; 5 MB recorded, a picture per cell printed).
+TEST_F(Docview, APictureUnderManyElementsIsRecordedAndPrintedOnce) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("shared");
+    {
+        QImage noise(16, 16, QImage::Format_RGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                noise.setPixel(x, y, qRgb((x * 73 + y * 151) % 256, (x * y * 37) % 256, 90));
+        ASSERT_TRUE(noise.save(QString::fromStdString((folder / "noise.png").string())));
+    }
+    const auto cpuSeconds = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
+    struct Laid {
+        double cpu = 0;
+        std::string recording;
+    };
+    // 1,000 cells, each with the attributes given.
+    const auto layout = [&](const std::string& attributes) {
+        std::string html = "<html><body><table>";
+        for (int row = 0; row < 100; ++row) {
+            html += "<tr>";
+            for (int column = 0; column < 10; ++column) html += "<td" + attributes + ">Cell</td>";
+            html += "</tr>";
+        }
+        html += "</table></body></html>";
+        std::vector<dv::Anchor> anchors;
+        const std::string pdf = (folder / "laid.pdf").string(), recording = (folder / "pages.rec").string();
+        const double started = cpuSeconds();
+        EXPECT_TRUE(dv::layoutHtml(html, folder.string(), pdf, anchors, nullptr, recording));
+        return Laid{cpuSeconds() - started, testsupport::readFile(recording)};
+    };
+    layout("");  // fonts and the first allocations, not counted
+    const Laid text = layout("");
+    const Laid pictured = layout(" background=\"noise.png\"");
+    std::printf("text %.2f s, %zu bytes; under a picture %.2f s, %zu bytes\n", text.cpu,
+                text.recording.size(), pictured.cpu, pictured.recording.size());
+    EXPECT_LT(pictured.cpu, 4 * text.cpu + 0.05);
+    // A tile of the picture (512 x 512) and a few hundred bytes a cell for the painter's brush.
+    EXPECT_LT(pictured.recording.size(), text.recording.size() + (1 << 20));
+
+    dv::RecordedPages pages;
+    ASSERT_TRUE(pages.read(pictured.recording));
+    ASSERT_GE(pages.pageCount(), 2);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        pdftest::setLetterPage(writer, 600);
+        QPainter painter(&writer);
+        const QRect full = painter.viewport();
+        for (int page = 0; page < pages.pageCount(); ++page) {
+            if (page > 0) writer.newPage();
+            EXPECT_TRUE(pages.paint(page, painter, 300, 300, full.width() - 600, full.height() - 600));
+        }
+    }
+    EXPECT_EQ(buffer.data().count("/Subtype /Image"), 1) << buffer.data().size() << " bytes printed";
+}
+
+// An office page that cannot be drawn with its letters (a box of half opacity, which the converter
+// writes as a transparency group) is printed from its PDF: with its words and its box, not
+// empty; the page before it keeps its letters as text.
+TEST_F(Docview, AnOfficePageThatCannotBeDrawnWithItsLettersIsPrintedWhole) {
+    ensureGuiApplication();
+    const std::string rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs48 Plain words of the first "
+        "page.\\page Words under a shaded box.\\par{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright4000"
+        "\\shpbottom1500\\shpwr3\\shpz0{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn fillColor}{\\sv 255}}"
+        "{\\sp{\\sn fillOpacity}{\\sv 32768}}{\\sp{\\sn fLine}{\\sv 0}}}}\\par More words.\\par}";
+    dv::Handle doc = 0;
+    ASSERT_EQ(open("shaded.rtf", rtf, doc), dv::kOk) << dv::errorDetails();
+    int pages = 0;
+    ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
+    ASSERT_EQ(pages, 2);
+    const QByteArray printed = paintedAsPrinted(doc, pages);
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()),
+                                         std::size_t(printed.size()));
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->pageCount(), 2);
+    ASSERT_FALSE(pdf->words(0).empty());
+    EXPECT_TRUE(pdf->words(0).front().text == u"Plain");
+    std::u16string second;
+    for (const plat::pdf::Word& word : pdf->words(1)) second += word.text + u" ";
+    EXPECT_EQ(second, u"Words under a shaded box. More words. ");
+    // The box: red at half opacity over white.
+    const int width = 612 / 2, height = 792 / 2;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 3);
+    ASSERT_TRUE(pdf->render(1, 36, width, height, pixels.data(), std::size_t(width) * 3));
+    int shaded = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 3) shaded += pixels[i + 2] > 200 && pixels[i + 1] < 180;
+    EXPECT_GT(shaded, 1000) << "the box was not printed";
 }

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,7 +26,6 @@
 #include "platform/docview/Formats.h"
 #include "platform/docview/MailReader.h"
 #include "platform/pdf/tests/support/PdfFixture.h"
-#include "platform/proc/Process.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace dv = plat::docview;
@@ -683,7 +683,7 @@ TEST_F(DocviewHostilePages, BackgroundPicturesThatCannotBeLoadedAreLeftOut) {
     // A background of one red pixel beside the page still colours the whole page. Its tile is
     // laid out under the layout program's memory limit, which cannot apply under
     // AddressSanitizer: there the layout program ends on this page.
-    if (!plat::proc::canLimitOwnAddressSpace()) return;
+    if (testsupport::kBuiltWithAddressSanitizer) return;
     const auto folder = testsupport::makeTempDir("present");
     testsupport::writeFile(folder / "red.png", onePixelPng(255, 0, 0));
     testsupport::writeFile(folder / "page.html", "<html><body background=\"red.png\"><p>Red</p></body></html>");
@@ -779,6 +779,125 @@ TEST_F(DocviewHostilePages, ManySmallBackgroundPicturesCostOneTileEachAndBounded
     const double pixels = imagePixels(pdf);
     EXPECT_GT(pixels, 0.0);
     EXPECT_LE(pixels, double(8 << 20)) << count(pdf, "/Subtype /Image") << " pictures";
+}
+
+// Every picture a document shows is kept once for the file or bytes it resolves to, however many
+// addresses name it, and all the pictures kept, backgrounds large or small and <img> alike, hold
+// at most 64 Mpx together: the rest are left out, which the layout program says, and the document
+// is shown. Before, one 512 x 512 picture at 10,000 addresses took the layout program to its
+// 2 GiB and ended it (std::bad_alloc), as did 2,000 cells with 512 x 512 pictures of their own,
+// and 40 pictures of 5,000 x 5,000 took 1.9 GiB.
+TEST_F(DocviewHostilePages, PicturesAreKeptOnceEachAndWithinTheirPixelsTogether) {
+    const auto folder = testsupport::makeTempDir("pictures");
+    // A grey square PNG of `side` pixels, told apart from the others of its side by `variant` (a text
+    // chunk): its rows are packed once.
+    const auto squarePng = [](int side, int variant) {
+        static std::map<int, std::string> packedRows;
+        auto chunk = [](const std::string& type, const std::string& data) {
+            std::string out;
+            for (int shift = 24; shift >= 0; shift -= 8) out += char((data.size() >> shift) & 0xFF);
+            out += type + data;
+            const std::uint32_t crc = std::uint32_t(
+                ::crc32(::crc32(0, reinterpret_cast<const Bytef*>(type.data()), uInt(type.size())),
+                        reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+            for (int shift = 24; shift >= 0; shift -= 8) out += char((crc >> shift) & 0xFF);
+            return out;
+        };
+        std::string& packed = packedRows[side];
+        if (packed.empty()) {
+            std::string rows;
+            for (int y = 0; y < side; ++y) rows += '\0' + std::string(std::size_t(side), '\x80');
+            uLongf size = compressBound(uLong(rows.size()));
+            packed.assign(size, '\0');
+            ::compress(reinterpret_cast<Bytef*>(packed.data()), &size,
+                       reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()));
+            packed.resize(size);
+        }
+        std::string header;
+        for (const int value : {side, side})
+            for (int shift = 24; shift >= 0; shift -= 8) header += char((value >> shift) & 0xFF);
+        header += std::string("\x08\0\0\0\0", 5);  // 8-bit grey
+        return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+               chunk("tEXt", "Comment" + std::string(1, '\0') + std::to_string(variant)) +
+               chunk("IDAT", packed) + chunk("IEND", "");
+    };
+    testsupport::writeFile(folder / "big.png", squarePng(512, 0));
+    for (int i = 0; i < 3; ++i)
+        testsupport::writeFile(folder / ("huge" + std::to_string(i) + ".png"), squarePng(5000, i));
+    std::string log;
+    dv::setLogSink([&log](int, const std::string& text) { log += text + "\n"; });
+    const auto cells = [](int count, const std::function<std::string(int)>& attributes) {
+        std::string html = "<html><body><table>";
+        for (int i = 0; i < count; ++i)
+            html += std::string(i % 10 == 0 ? "<tr>" : "") + "<td" + attributes(i) + ">Cell</td>";
+        return html + "</table></body></html>";
+    };
+    const auto dataPicture = [&](int i) {
+        const std::string png = squarePng(512, i);
+        return " background=\"data:image/png;base64," +
+               QByteArray(png.data(), qsizetype(png.size())).toBase64().toStdString() + "\"";
+    };
+    std::string hugeParagraphs = "<html><body>";
+    for (int i = 0; i < 40; ++i)
+        hugeParagraphs += "<p>Paragraph " + std::to_string(i) + " <img src=\"huge" + std::to_string(i % 3) +
+                          ".png\" width=\"200\" height=\"200\"></p>";
+    hugeParagraphs += "</body></html>";
+    std::string addressedImages = "<html><body>";
+    for (int i = 0; i < 200; ++i)
+        addressedImages += "<p><img src=\"big.png?" + std::to_string(i) + "\" width=\"20\"></p>";
+    addressedImages += "</body></html>";
+    const struct {
+        const char* name;
+        std::string html;
+        int pictures;         // in the PDF
+        const char* leftOut;  // what the layout program says it left out
+    } cases[] = {
+        {"one picture at 3,000 addresses",
+         cells(3000, [](int i) { return " background=\"big.png?" + std::to_string(i) + "\""; }), 1, nullptr},
+        {"one picture at 200 addresses of <img>", addressedImages, 1, nullptr},
+        {"400 pictures of their own", cells(400, dataPicture), 256, "144 of 400 pictures beyond"},
+        {"three 5,000 x 5,000 pictures shown 40 times", hugeParagraphs, 2, "1 of 3 pictures beyond"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        const auto path = folder / ("page" + std::to_string(n++) + ".html");
+        testsupport::writeFile(path, c.html);
+        std::set<std::filesystem::path> before;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch))
+            before.insert(entry.path());
+        dv::Handle doc = 0;
+        const std::uint32_t opened = dv::openDocument(path.string(), doc);
+        EXPECT_EQ(opened, dv::kOk) << dv::errorDetails();
+        if (opened != dv::kOk) continue;
+        std::string pdf;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch))
+            if (entry.path().filename() == "document.pdf" && !before.count(entry.path()))
+                pdf = testsupport::readFile(entry.path());
+        dv::closeDocument(doc);
+        std::size_t pictures = 0;
+        double pixels = 0;
+        for (std::size_t at = pdf.find("/Subtype /Image"); at != std::string::npos;
+             at = pdf.find("/Subtype /Image", at + 1)) {
+            const std::string dictionary =
+                pdf.substr(pdf.rfind("<<", at), pdf.find(">>", at) - pdf.rfind("<<", at));
+            const std::size_t width = dictionary.find("/Width "), height = dictionary.find("/Height ");
+            ASSERT_NE(width, std::string::npos);
+            ASSERT_NE(height, std::string::npos);
+            const double picturePixels =
+                std::atof(dictionary.c_str() + width + 7) * std::atof(dictionary.c_str() + height + 8);
+            pixels += picturePixels;
+            pictures += picturePixels > 1;  // the one empty picture that stands for those left out aside
+        }
+        EXPECT_LE(pixels, double(64 << 20)) << pictures << " pictures";
+        EXPECT_EQ(pictures, std::size_t(c.pictures));
+        if (c.leftOut)
+            EXPECT_NE(log.find(std::string("left out: ") + c.leftOut), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find("left out"), std::string::npos) << log;
+    }
+    dv::setLogSink({});
 }
 
 }  // namespace

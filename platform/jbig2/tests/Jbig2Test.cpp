@@ -440,58 +440,132 @@ TEST(Jbig2, RegionsLargerThanTheirPageAreRefusedBeforeTheDecoderStarts) {
         const char* refusal;  // the message, or null when the region is decoded
     };
     const Case cases[] = {
-        {"8,388,672 x 48 on 64 x 48", pagesFile({{64, 48, {{38, regionData(38, 8388672, 48)}}}}), 0, {},
+        {"8,388,672 x 48 on 64 x 48",
+         pagesFile({{64, 48, {{38, regionData(38, 8388672, 48)}}}}),
+         0,
+         {},
          "A generic region of 8388672 x 48 pixels is larger than its page of 64 x 48 pixels."},
         {"generic, the page's size", pagesFile({{64, 48, {{38, regionData(38, 64, 48)}}}}), 0, {}, nullptr},
-        {"generic, the page's area in one line", pagesFile({{64, 48, {{38, regionData(38, 3072, 1)}}}}), 0, {},
+        {"generic, the page's area in one line",
+         pagesFile({{64, 48, {{38, regionData(38, 3072, 1)}}}}),
+         0,
+         {},
          nullptr},
-        {"generic, one pixel over", pagesFile({{64, 48, {{38, regionData(38, 3073, 1)}}}}), 0, {},
+        {"generic, one pixel over",
+         pagesFile({{64, 48, {{38, regionData(38, 3073, 1)}}}}),
+         0,
+         {},
          "A generic region of 3073 x 1 pixels is larger than its page of 64 x 48 pixels."},
-        {"generic, one line over", pagesFile({{64, 48, {{38, regionData(38, 64, 49)}}}}), 0, {},
+        {"generic, one line over",
+         pagesFile({{64, 48, {{38, regionData(38, 64, 49)}}}}),
+         0,
+         {},
          "A generic region of 64 x 49 pixels is larger than its page of 64 x 48 pixels."},
-        {"refinement, the page's area", pagesFile({{64, 48, {{42, regionData(42, 1, 3072)}}}}), 0, {}, nullptr},
-        {"refinement, one pixel over", pagesFile({{64, 48, {{42, regionData(42, 1, 3073)}}}}), 0, {},
-         "A refinement region of 1 x 3073 pixels is larger than its page of 64 x 48 pixels."},
-        {"halftone, the page's area", pagesFile({{64, 48, {{22, regionData(22, 3072, 1, 3072)}}}}), 0, {},
+        {"refinement, the page's area",
+         pagesFile({{64, 48, {{42, regionData(42, 1, 3072)}}}}),
+         0,
+         {},
          nullptr},
-        {"halftone, one pixel over", pagesFile({{64, 48, {{22, regionData(22, 3073, 1)}}}}), 0, {},
+        {"refinement, one pixel over",
+         pagesFile({{64, 48, {{42, regionData(42, 1, 3073)}}}}),
+         0,
+         {},
+         "A refinement region of 1 x 3073 pixels is larger than its page of 64 x 48 pixels."},
+        {"halftone, the page's area",
+         pagesFile({{64, 48, {{22, regionData(22, 3072, 1, 3072)}}}}),
+         0,
+         {},
+         nullptr},
+        {"halftone, one pixel over",
+         pagesFile({{64, 48, {{22, regionData(22, 3073, 1)}}}}),
+         0,
+         {},
          "A halftone region of 3073 x 1 pixels is larger than its page of 64 x 48 pixels."},
-        {"halftone, a grid one cell over", pagesFile({{64, 48, {{22, regionData(22, 64, 48, 3073)}}}}), 0, {},
+        {"halftone, a grid one cell over",
+         pagesFile({{64, 48, {{22, regionData(22, 64, 48, 3073)}}}}),
+         0,
+         {},
          "A halftone region's grid of 3073 x 1 cells is larger than its page of 64 x 48 pixels."},
         {"text, the page's area", pagesFile({{64, 48, {{6, regionData(6, 64, 48)}}}}), 0, {}, nullptr},
-        {"text, one pixel over", pagesFile({{64, 48, {{6, regionData(6, 3073, 1)}}}}), 0, {},
+        {"text, one pixel over",
+         pagesFile({{64, 48, {{6, regionData(6, 3073, 1)}}}}),
+         0,
+         {},
          "A text region of 3073 x 1 pixels is larger than its page of 64 x 48 pixels."},
-        {"the second region over", pagesFile({{64, 48, {{38, regionData(38, 8, 8)}, {38, regionData(38, 64, 49)}}}}),
-         0, {}, "A generic region of 64 x 49 pixels is larger than its page of 64 x 48 pixels."},
-        {"a region of unknown length", unknownLength, 0, {},
-         "A generic region of 8388672 x 48 pixels is larger than its page of 64 x 48 pixels."},
-        {"the region after a region of unknown length", markedLength, 0, {},
+        {"the second region over",
+         pagesFile({{64, 48, {{38, regionData(38, 8, 8)}, {38, regionData(38, 64, 49)}}}}),
+         0,
+         {},
          "A generic region of 64 x 49 pixels is larger than its page of 64 x 48 pixels."},
-        {"a striped page, at the ceiling", pagesFile({{64, striped, {{38, regionData(38, 10000, 1)}}}}), 0,
+        {"a region of unknown length",
+         unknownLength,
+         0,
+         {},
+         "A generic region of 8388672 x 48 pixels is larger than its page of 64 x 48 pixels."},
+        {"the region after a region of unknown length",
+         markedLength,
+         0,
+         {},
+         "A generic region of 64 x 49 pixels is larger than its page of 64 x 48 pixels."},
+        {"a striped page, its first stripe", pagesFile({{64, striped, {{38, regionData(38, 1024, 1)}}}}), 0,
          ceiling, nullptr},
-        {"a striped page, one pixel over the ceiling", pagesFile({{64, striped, {{38, regionData(38, 10001, 1)}}}}),
-         0, ceiling,
-         "A generic region of 10001 x 1 pixels is larger than the page-pixel ceiling of 10000 pixels, which "
-         "bounds a page of unknown height."},
+        {"a striped page, one pixel over its first stripe",
+         pagesFile({{64, striped, {{38, regionData(38, 1025, 1)}}}}), 0, ceiling,
+         "A generic region of 1025 x 1 pixels is larger than its page of unknown height, 64 x 16 pixels in "
+         "the "
+         "stripes it has begun."},
         // The second page's region is bounded by the second page, alone or going through the file.
         {"the second page's region, its page's area",
-         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128, 96)}}}}), 1, {}, nullptr},
+         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128, 96)}}}}),
+         1,
+         {},
+         nullptr},
         {"the first page's region, the second page's area",
-         pagesFile({{64, 48, {{38, regionData(38, 128, 96)}}}, {128, 96, {}}}), 0, {},
+         pagesFile({{64, 48, {{38, regionData(38, 128, 96)}}}, {128, 96, {}}}),
+         0,
+         {},
          "A generic region of 128 x 96 pixels is larger than its page of 64 x 48 pixels."},
         {"random access, the second page's area",
-         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128, 96)}}}}, true), 0, {}, nullptr},
+         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128, 96)}}}}, true),
+         0,
+         {},
+         nullptr},
         {"random access, one pixel over the second page",
-         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128 * 96 + 1, 1)}}}}, true), 0, {},
+         pagesFile({{64, 48, {}}, {128, 96, {{38, regionData(38, 128 * 96 + 1, 1)}}}}, true),
+         0,
+         {},
          "A generic region of 12289 x 1 pixels is larger than its page of 128 x 96 pixels."},
         {"four regions of the page", pagesFile({{64, 48, regionsOf(3, 48, 48)}}), 0, {}, nullptr},
-        {"a fifth region", pagesFile({{64, 48, regionsOf(4, 48, 1)}}), 0, {},
+        {"a fifth region",
+         pagesFile({{64, 48, regionsOf(4, 48, 1)}}),
+         0,
+         {},
          "The regions of a page decode 12352 pixels together, more than 4 times its page of 64 x 48 pixels."},
         {"ten regions, four times the page", pagesFile({{64, 48, regionsOf(9, 20, 12)}}), 0, {}, nullptr},
-        {"ten regions, the tenth one row over", pagesFile({{64, 48, regionsOf(9, 20, 13)}}), 0, {},
+        {"ten regions, the tenth one row over",
+         pagesFile({{64, 48, regionsOf(9, 20, 13)}}),
+         0,
+         {},
          "The regions of a page decode 12352 pixels together, more than 4 times its page of 64 x 48 pixels."},
+        // A refinement region counts three times its pixels: a page and its refinement are four
+        // times the page; a second refinement is over.
+        {"a page refined once",
+         pagesFile({{64, 48, {{38, regionData(38, 64, 48)}, {42, regionData(42, 64, 48)}}}}),
+         0,
+         {},
+         nullptr},
+        {"a page refined twice",
+         pagesFile({{64, 48, {{42, regionData(42, 64, 48)}, {42, regionData(42, 64, 48)}}}}),
+         0,
+         {},
+         "The regions of a page decode 18432 pixels together (each pixel refined counted 3 times), more than "
+         "4 "
+         "times its page of 64 x 48 pixels."},
         {"four times each of two pages, random access",
-         pagesFile({{64, 48, regionsOf(3, 48, 48)}, {64, 48, regionsOf(3, 48, 48)}}, true), 0, {}, nullptr},
+         pagesFile({{64, 48, regionsOf(3, 48, 48)}, {64, 48, regionsOf(3, 48, 48)}}, true),
+         0,
+         {},
+         nullptr},
     };
     EXPECT_EQ(cases[0].file.size(), 104u);
     for (const Case& c : cases) {
@@ -510,6 +584,252 @@ TEST(Jbig2, RegionsLargerThanTheirPageAreRefusedBeforeTheDecoderStarts) {
             EXPECT_NE(code, kRegionTooLarge);
             EXPECT_EQ(DecoderRuns(), runs + 1);
         }
+    }
+}
+
+namespace {
+
+// Whether a page holds the symbols placed at its top left corner, all black, and nothing else.
+int pixelsOffTheCorner(const Page& page, const std::vector<SymbolSize>& symbols,
+                       const std::vector<std::uint32_t>& placed) {
+    int differing = 0;
+    for (std::uint32_t y = 0; y < page.height; ++y)
+        for (std::uint32_t x = 0; x < page.width; ++x) {
+            bool black = false;
+            for (const std::uint32_t id : placed) black |= x < symbols[id].width && y < symbols[id].height;
+            differing += page.get(x, y) != black;
+        }
+    return differing;
+}
+
+}  // namespace
+
+// A text region counts what its instances paint, each the area of the symbol it places (a
+// refined instance's three times), against its page (four times its area with the other
+// regions), whether its coding is arithmetic or Huffman: 65,000 instances of one 2,000 x 2,000
+// symbol cost 17 s in 195 bytes arithmetic coded, and as long in 16 KB Huffman coded (a custom
+// table coding the instances' separations in one bit). Pages of small symbols, and of one large
+// symbol placed once, are decoded; the symbols are read as the decoder reads them (the files
+// decode to them).
+TEST(Jbig2, TextRegionsCountWhatTheirInstancesPaint) {
+    const std::vector<SymbolSize> twoSymbols = {{8, 8}, {16, 4}};
+    Page page(0, 0);
+    ASSERT_EQ(decode(pageOfText(64, 48, twoSymbols, {1, 0}), 0, page), kOk);
+    EXPECT_EQ(pixelsOffTheCorner(page, twoSymbols, {1, 0}), 0);
+    // Symbols coded with other adaptive pixels: diagonal stripes; the same refined.
+    const AdaptivePixels other = {4, -1, -4, -1, 3, -2, -3, -2};
+    for (const bool refined : {false, true}) {
+        SCOPED_TRACE(refined ? "refined" : "not refined");
+        ASSERT_EQ(decode(pageOfText(64, 48, {{20, 12}}, {0}, other,
+                                    refined ? std::vector<bool>{true} : std::vector<bool>{}),
+                         0, page),
+                  kOk);
+        int differing = 0;
+        for (std::uint32_t y = 0; y < 48; ++y)
+            for (std::uint32_t x = 0; x < 64; ++x)
+                differing += page.get(x, y) != (x < 20 && y < 12 && symbolPixel(x, y, other));
+        EXPECT_EQ(differing, 0);
+    }
+    // Huffman coded: ten symbols in eight height classes, the decoder drawing what was written.
+    const std::vector<SymbolSize> tenSymbols = {{1, 1}, {2, 1}, {3, 2}, {1, 3}, {2, 3},
+                                                {5, 4}, {6, 5}, {2, 6}, {7, 7}, {8, 8}};
+    for (const auto& placed : std::vector<std::vector<std::uint32_t>>{{9, 3}, {2, 6, 4}, {0}}) {
+        ASSERT_EQ(decode(pageOfHuffmanText(64, 48, tenSymbols, placed), 0, page), kOk);
+        EXPECT_EQ(pixelsOffTheCorner(page, tenSymbols, placed), 0);
+    }
+    // Symbols refined and aggregated by a dictionary, and of generic templates 1 to 3. (A
+    // dictionary taking over the coding contexts of the one before is read as the standard has
+    // it, below; the decoder library does not implement it and stops there.)
+    ASSERT_EQ(decode(pageOfAggregates(64, 48, {2, 1}), 0, page), kOk);
+    EXPECT_EQ(pixelsOffTheCorner(page, {{8, 8}, {8, 8}, {16, 8}}, {2, 1}), 0);
+    const AdaptivePixels oneOther = {2, -1, 0, 0, 0, 0, 0, 0};
+    for (unsigned genericTemplate = 1; genericTemplate <= 3; ++genericTemplate) {
+        SCOPED_TRACE(genericTemplate);
+        ASSERT_EQ(decode(pageOfText(64, 48, {{20, 12}}, {0}, oneOther, {}, genericTemplate), 0, page), kOk);
+        int differing = 0;
+        for (std::uint32_t y = 0; y < 48; ++y)
+            for (std::uint32_t x = 0; x < 64; ++x)
+                differing += page.get(x, y) != (x < 20 && y < 12 && symbolPixel(x, y, oneOther));
+        EXPECT_EQ(differing, 0);
+    }
+
+    // `small` instances of a symbol of one pixel, then `large` of one of 32 x 32.
+    const auto smallAndLarge = [](std::size_t small, std::size_t large) {
+        std::vector<std::uint32_t> placed(small, 0);
+        placed.insert(placed.end(), large, 1);
+        return pageOfText(64, 48, {{1, 1}, {32, 32}}, placed);
+    };
+    const auto over = [](std::uint64_t painted, std::uint64_t refined = 0, const char* page = "64 x 48") {
+        return "A text region's symbol instances paint at least " + std::to_string(painted) +
+               " pixels together" +
+               (refined ? " (" + std::to_string(refined) + " of them refined, counted 3 times)"
+                        : std::string()) +
+               ", more than 4 times its page of " + page + " pixels.";
+    };
+    const auto times = [](std::size_t count, std::uint32_t id) {
+        return std::vector<std::uint32_t>(count, id);
+    };
+    // The tenth instance refined.
+    std::vector<bool> tenthRefined(192, false);
+    tenthRefined[9] = true;
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string refusal;  // empty when the page is decoded
+    };
+    std::vector<Case> cases = {
+        {"an 8 x 8 symbol 192 times, four times the page", pageOfText(64, 48, {{8, 8}}, times(192, 0)), ""},
+        {"the same 193 times", pageOfText(64, 48, {{8, 8}}, times(193, 0)), over(12352)},
+        {"1,000 of one pixel and 11 of 32 x 32", smallAndLarge(1000, 11), ""},
+        {"1,000 of one pixel and 12 of 32 x 32", smallAndLarge(1000, 12), over(13288)},
+        {"the second symbol of two", pageOfText(64, 48, twoSymbols, times(193, 1)), over(193 * 64)},
+        {"symbols of other adaptive pixels, four times the page",
+         pageOfText(64, 48, {{20, 12}, {8, 8}}, times(192, 1), other), ""},
+        {"symbols of other adaptive pixels, 193 times",
+         pageOfText(64, 48, {{20, 12}, {8, 8}}, times(193, 1), other), over(12352)},
+        {"an 8 x 8 symbol refined 64 times, four times the page",
+         pageOfText(64, 48, {{8, 8}}, times(64, 0), kNominalPixels, std::vector<bool>(64, true)), ""},
+        {"the same refined 65 times",
+         pageOfText(64, 48, {{8, 8}}, times(65, 0), kNominalPixels, std::vector<bool>(65, true)),
+         over(4160, 4160)},
+        {"192 times, the tenth refined",
+         pageOfText(64, 48, {{8, 8}}, times(192, 0), kNominalPixels, tenthRefined), over(12224, 64)},
+        {"Huffman coded: the tenth symbol of ten 192 times",
+         pageOfHuffmanText(64, 48, tenSymbols, times(192, 9)), ""},
+        {"Huffman coded: the same 193 times", pageOfHuffmanText(64, 48, tenSymbols, times(193, 9)),
+         over(12352)},
+        {"Huffman coded: the first symbol of ten 3,072 times",
+         pageOfHuffmanText(64, 48, tenSymbols, times(3072, 0)), ""},
+        {"Huffman coded: a custom table of separations, 192 times",
+         pageOfHuffmanText(64, 48, {{8, 8}}, times(192, 0), separationsOfOneBit(8)), ""},
+        {"Huffman coded: a custom table of separations, 193 times",
+         pageOfHuffmanText(64, 48, {{8, 8}}, times(193, 0), separationsOfOneBit(8)), over(12352)},
+        {"Huffman coded: refined 64 times",
+         pageOfHuffmanText(64, 48, {{8, 8}}, times(64, 0), std::nullopt, false, std::vector<bool>(64, true)),
+         ""},
+        {"Huffman coded: refined 65 times",
+         pageOfHuffmanText(64, 48, {{8, 8}}, times(65, 0), std::nullopt, false, std::vector<bool>(65, true)),
+         over(4160, 4160)},
+        {"Huffman coded: a 2,000 x 2,000 symbol 65,000 times", pageOfOneSymbolManyTimesByHuffman(),
+         over(20000000, 0, "2000 x 2000")},
+        {"an aggregate symbol of 16 x 8 96 times", pageOfAggregates(64, 48, times(96, 2)), ""},
+        {"the same 97 times", pageOfAggregates(64, 48, times(97, 2)), over(97 * 128)},
+        {"the refined symbol 193 times", pageOfAggregates(64, 48, times(193, 1)), over(12352)},
+        {"a symbol of a dictionary taking over coding contexts 51 times",
+         pageOfContextsHandedOn(64, 48, {{20, 12}}, times(51, 0)), ""},
+        {"the same 52 times", pageOfContextsHandedOn(64, 48, {{20, 12}}, times(52, 0)), over(52 * 240)},
+    };
+    static const char* const kTemplateCases[][2] = {
+        {"symbols of generic template 1, 192 times", "symbols of generic template 1, 193 times"},
+        {"symbols of generic template 2, 192 times", "symbols of generic template 2, 193 times"},
+        {"symbols of generic template 3, 192 times", "symbols of generic template 3, 193 times"}};
+    for (unsigned genericTemplate = 1; genericTemplate <= 3; ++genericTemplate) {
+        const std::vector<SymbolSize> symbols = {{20, 12}, {8, 8}};
+        const auto& names = kTemplateCases[genericTemplate - 1];
+        cases.push_back(
+            {names[0], pageOfText(64, 48, symbols, times(192, 1), oneOther, {}, genericTemplate), ""});
+        cases.push_back({names[1], pageOfText(64, 48, symbols, times(193, 1), oneOther, {}, genericTemplate),
+                         over(12352)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const std::unique_ptr<Document> document = startCollectingErrors(c.file, Limits{}, errors);
+        ASSERT_TRUE(document);
+        const std::uint64_t runs = DecoderRuns();
+        const Code code = document->DecompressPage(nullptr);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(code, kOk);
+            EXPECT_EQ(DecoderRuns(), runs + 1);
+        } else {
+            EXPECT_EQ(code, kRegionTooLarge);
+            EXPECT_EQ(DecoderRuns(), runs);
+            EXPECT_EQ(errors, std::vector<std::string>{c.refusal});
+        }
+    }
+    EXPECT_LT(pageOfOneSymbolManyTimesByHuffman().size(), 20000u);
+}
+
+// The symbol dictionaries decoded for a page count their symbols' pixels against it, four times
+// its area and an allowance for the letters of a whole document: a dictionary just under the
+// page-pixel ceiling costs about twice its decoding, referred to or not.
+TEST(Jbig2, SymbolDictionariesCountTheirPixelsAgainstTheirPage) {
+    const auto dictionaries = [](const std::vector<SymbolSize>& sizes) {
+        std::vector<Segment> segments = {{48, 1, pageInformationData(64, 48)}};
+        for (const SymbolSize& size : sizes)
+            segments.push_back({0, 1, huffmanSymbolDictionaryData({size}, true)});
+        segments.push_back({49, 1, ""});
+        segments.push_back({51, 0, ""});
+        return segmentsFile(segments, 1);
+    };
+    const std::string over =
+        "The symbol dictionaries of a page decode more than 4206592 pixels together (symbols refined counted "
+        "3 "
+        "times), 4 times its page of 64 x 48 pixels and 4194304 more.";
+    struct Case {
+        const char* name;
+        std::string file;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"one symbol of 2,048 x 2,048", dictionaries({{2048, 2048}}), false},
+        {"one symbol of 2,056 x 2,048", dictionaries({{2056, 2048}}), true},
+        {"two of 1,024 x 2,048 and one of 4 x 4", dictionaries({{1024, 2048}, {1024, 2048}, {4, 4}}), false},
+        {"three of 1,024 x 2,048", dictionaries({{1024, 2048}, {1024, 2048}, {1024, 2048}}), true},
+        {"one symbol of 2,056 x 2,048 arithmetic coded",
+         segmentsFile({{48, 1, pageInformationData(64, 48)},
+                       {0, 1, symbolDictionaryData({{2056, 2048}}, kNominalPixels, false)},
+                       {49, 1, ""},
+                       {51, 0, ""}},
+                      1),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const std::unique_ptr<Document> document = startCollectingErrors(c.file, Limits{}, errors);
+        ASSERT_TRUE(document);
+        const std::uint64_t runs = DecoderRuns();
+        const Code code = document->DecompressPage(nullptr);
+        if (c.refused) {
+            EXPECT_EQ(code, kRegionTooLarge);
+            EXPECT_EQ(DecoderRuns(), runs);
+            EXPECT_EQ(errors, std::vector<std::string>{over});
+        } else {
+            EXPECT_EQ(code, kOk);
+            EXPECT_EQ(DecoderRuns(), runs + 1);
+        }
+    }
+}
+
+// What the reader cannot measure without decoding it as the decoder does is refused, naming why,
+// before the decoder starts: an arithmetic-coded refinement of a symbol whose bitmap is Huffman
+// coded, and a dictionary taking over coding contexts that were not retained.
+TEST(Jbig2, SymbolsThatCannotBeMeasuredBeforeDecodingAreRefusedNamingWhy) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"a Huffman-coded symbol refined by arithmetic coding", pageRefiningHuffmanSymbols(),
+         "A text region cannot be measured before it is decoded: it refines a symbol of a Huffman-coded "
+         "dictionary, whose bitmaps are not read before decoding."},
+        {"coding contexts taken over but not retained",
+         pageOfContextsHandedOn(64, 48, {{20, 12}}, {0}, false),
+         "A symbol dictionary cannot be measured before it is decoded: it takes over the coding contexts of "
+         "a "
+         "dictionary that did not retain them."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const std::unique_ptr<Document> document = startCollectingErrors(c.file, Limits{}, errors);
+        ASSERT_TRUE(document);
+        const std::uint64_t runs = DecoderRuns();
+        EXPECT_EQ(document->DecompressPage(nullptr), kBadFile);
+        EXPECT_EQ(DecoderRuns(), runs);
+        EXPECT_EQ(errors, std::vector<std::string>{c.refusal});
     }
 }
 
@@ -586,53 +906,92 @@ TEST(Jbig2, PatternDictionariesBeyondTheirPageOrTheCeilingAreRefused) {
         const char* refusal;
     };
     const Case cases[] = {
-        {"200,000 of 32 x 255", pagesFile({{64, 48, {dictionary(200000, 32, 255)}}}), {}, kTooManySymbols,
+        {"200,000 of 32 x 255",
+         pagesFile({{64, 48, {dictionary(200000, 32, 255)}}}),
+         {},
+         kTooManySymbols,
          "A pattern dictionary of 200000 patterns declares more than the ceiling of 65536."},
-        {"4,096 of 128 x 255", pagesFile({{64, 48, {dictionary(4096, 128, 255)}}}), {}, kRegionTooLarge,
-         "A pattern dictionary of 4096 patterns of 128 x 255 pixels (133693440 pixels together) is larger than "
+        {"4,096 of 128 x 255",
+         pagesFile({{64, 48, {dictionary(4096, 128, 255)}}}),
+         {},
+         kRegionTooLarge,
+         "A pattern dictionary of 4096 patterns of 128 x 255 pixels (133693440 pixels together) is larger "
+         "than "
          "its page of 64 x 48 pixels."},
         {"the page's area", pagesFile({{64, 48, {dictionary(12, 16, 16)}}}), {}, kOk, nullptr},
-        {"one pixel over", pagesFile({{64, 48, {dictionary(439, 7, 1)}}}), {}, kRegionTooLarge,
-         "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its page "
-         "of 64 x 48 pixels."},
-        {"as many patterns as the ceiling", pagesFile({{512, 512, {dictionary(65536, 1, 1)}}}), {}, kOk, nullptr},
-        {"one pattern over the ceiling", pagesFile({{512, 512, {dictionary(65537, 1, 1)}}}), {}, kTooManySymbols,
-         "A pattern dictionary of 65537 patterns declares more than the ceiling of 65536."},
-        {"a striped page, at the ceiling", pagesFile({{64, striped, {dictionary(10000, 1, 1)}}}), ceiling, kOk,
-         nullptr},
-        {"a striped page, one pixel over the ceiling", pagesFile({{64, striped, {dictionary(10001, 1, 1)}}}),
-         ceiling, kRegionTooLarge,
-         "A pattern dictionary of 10001 patterns of 1 x 1 pixels (10001 pixels together) is larger than the "
-         "page-pixel ceiling of 10000 pixels, which bounds a page of unknown height."},
-        // A halftone region draws one of the patterns at each cell: 4 times the page at most.
-        {"a halftone grid drawing 4 times the page", pagesFile({{64, 48, {dictionary(1, 16, 16),
-                                                                           {22, regionData(22, 64, 48, 48)}}}}),
-         {}, kOk, nullptr},
-        {"a halftone grid drawing more", pagesFile({{64, 48, {dictionary(1, 16, 16), {22, regionData(22, 64, 48, 49)}}}}),
-         {}, kRegionTooLarge,
-         "A halftone region's grid of 49 x 1 cells, each drawing a pattern of up to 256 pixels, covers more than 4 "
-         "times its page of 64 x 48 pixels."},
-        {"random access, one pixel over", pagesFile({{64, 48, {dictionary(439, 7, 1)}}}, true), {},
+        {"one pixel over",
+         pagesFile({{64, 48, {dictionary(439, 7, 1)}}}),
+         {},
          kRegionTooLarge,
-         "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its page "
+         "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its "
+         "page "
+         "of 64 x 48 pixels."},
+        {"as many patterns as the ceiling",
+         pagesFile({{512, 512, {dictionary(65536, 1, 1)}}}),
+         {},
+         kOk,
+         nullptr},
+        {"one pattern over the ceiling",
+         pagesFile({{512, 512, {dictionary(65537, 1, 1)}}}),
+         {},
+         kTooManySymbols,
+         "A pattern dictionary of 65537 patterns declares more than the ceiling of 65536."},
+        {"a striped page, its first stripe", pagesFile({{64, striped, {dictionary(1024, 1, 1)}}}), ceiling,
+         kOk, nullptr},
+        {"a striped page, one pixel over its first stripe",
+         pagesFile({{64, striped, {dictionary(1025, 1, 1)}}}), ceiling, kRegionTooLarge,
+         "A pattern dictionary of 1025 patterns of 1 x 1 pixels (1025 pixels together) is larger than its "
+         "page "
+         "of unknown height, 64 x 16 pixels in the stripes it has begun."},
+        // A halftone region draws one of the patterns at each cell: 4 times the page at most.
+        {"a halftone grid drawing 4 times the page",
+         pagesFile({{64, 48, {dictionary(1, 16, 16), {22, regionData(22, 64, 48, 48)}}}}),
+         {},
+         kOk,
+         nullptr},
+        {"a halftone grid drawing more",
+         pagesFile({{64, 48, {dictionary(1, 16, 16), {22, regionData(22, 64, 48, 49)}}}}),
+         {},
+         kRegionTooLarge,
+         "A halftone region's grid of 49 x 1 cells, each drawing a pattern of up to 256 pixels, covers more "
+         "than 4 "
+         "times its page of 64 x 48 pixels."},
+        {"random access, one pixel over",
+         pagesFile({{64, 48, {dictionary(439, 7, 1)}}}, true),
+         {},
+         kRegionTooLarge,
+         "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its "
+         "page "
          "of 64 x 48 pixels."},
         // The dictionaries decoded for a page count together: the second, or the tenth, over it.
-        {"two together, one pixel over", pagesFile({{64, 48, {dictionary(12, 16, 16), dictionary(1, 1, 1)}}}),
-         {}, kRegionTooLarge,
+        {"two together, one pixel over",
+         pagesFile({{64, 48, {dictionary(12, 16, 16), dictionary(1, 1, 1)}}}),
+         {},
+         kRegionTooLarge,
          "The pattern dictionaries of a page hold 3073 pixels together, more than its page of 64 x 48 "
          "pixels."},
         {"ten together, the page's area", pagesFile({{64, 48, tenDictionaries(192)}}), {}, kOk, nullptr},
-        {"ten together, one pixel over", pagesFile({{64, 48, tenDictionaries(193)}}), {}, kRegionTooLarge,
+        {"ten together, one pixel over",
+         pagesFile({{64, 48, tenDictionaries(193)}}),
+         {},
+         kRegionTooLarge,
          "The pattern dictionaries of a page hold 3073 pixels together, more than its page of 64 x 48 "
          "pixels."},
         // Going through the file, each page's dictionaries count for that page only.
         {"the page's area on each of two pages, random access",
-         pagesFile({{64, 48, {dictionary(12, 16, 16)}}, {64, 48, {dictionary(12, 16, 16)}}}, true), {}, kOk,
+         pagesFile({{64, 48, {dictionary(12, 16, 16)}}, {64, 48, {dictionary(12, 16, 16)}}}, true),
+         {},
+         kOk,
          nullptr},
         // Before any page information, a dictionary is decoded for the page that follows.
-        {"before the page, random access, the page's area", dictionaryBeforeThePage(12, 16, 16), {}, kOk,
+        {"before the page, random access, the page's area",
+         dictionaryBeforeThePage(12, 16, 16),
+         {},
+         kOk,
          nullptr},
-        {"before the page, random access, one pixel over", dictionaryBeforeThePage(439, 7, 1), {},
+        {"before the page, random access, one pixel over",
+         dictionaryBeforeThePage(439, 7, 1),
+         {},
          kRegionTooLarge,
          "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its "
          "page of 64 x 48 pixels."},
@@ -642,26 +1001,37 @@ TEST(Jbig2, PatternDictionariesBeyondTheirPageOrTheCeilingAreRefused) {
              const std::string file = dictionaryBeforeThePage(439, 7, 1, false);
              return file.substr(0, file.size() - 2 * 11 - 1);
          }(),
-         {}, kRegionTooLarge,
+         {},
+         kRegionTooLarge,
          "A pattern dictionary of 439 patterns of 7 x 1 pixels (3073 pixels together) is larger than its "
          "page of 64 x 48 pixels."},
-        {"no page information after it", segmentsFile({{16, 1, patternDictionaryData(2, 1, 1)}}, 1, true), {},
+        {"no page information after it",
+         segmentsFile({{16, 1, patternDictionaryData(2, 1, 1)}}, 1, true),
+         {},
          kRegionTooLarge,
          "A pattern dictionary of 2 patterns of 1 x 1 pixels (2 pixels together) is larger than any page, "
          "the file holding no page information after it."},
         // A halftone region decodes its grid once per bit plane of its pattern numbers: 4 patterns
         // take 2, 5 take 3.
         {"a halftone grid of the page's area in 2 bit planes",
-         pagesFile({{64, 48, {dictionary(4, 1, 1), {22, regionData(22, 64, 48, 1536)}}}}), {}, kOk, nullptr},
+         pagesFile({{64, 48, {dictionary(4, 1, 1), {22, regionData(22, 64, 48, 1536)}}}}),
+         {},
+         kOk,
+         nullptr},
         {"a halftone grid one cell over in 2 bit planes",
-         pagesFile({{64, 48, {dictionary(4, 1, 1), {22, regionData(22, 64, 48, 1537)}}}}), {},
+         pagesFile({{64, 48, {dictionary(4, 1, 1), {22, regionData(22, 64, 48, 1537)}}}}),
+         {},
          kRegionTooLarge,
          "A halftone region's grid of 1537 x 1 cells, each decoded in 2 bit planes, is larger than its page "
          "of 64 x 48 pixels."},
         {"a halftone grid of the page's area in 3 bit planes",
-         pagesFile({{64, 48, {dictionary(5, 1, 1), {22, regionData(22, 64, 48, 1024)}}}}), {}, kOk, nullptr},
+         pagesFile({{64, 48, {dictionary(5, 1, 1), {22, regionData(22, 64, 48, 1024)}}}}),
+         {},
+         kOk,
+         nullptr},
         {"a halftone grid one cell over in 3 bit planes",
-         pagesFile({{64, 48, {dictionary(5, 1, 1), {22, regionData(22, 64, 48, 1025)}}}}), {},
+         pagesFile({{64, 48, {dictionary(5, 1, 1), {22, regionData(22, 64, 48, 1025)}}}}),
+         {},
          kRegionTooLarge,
          "A halftone region's grid of 1025 x 1 cells, each decoded in 3 bit planes, is larger than its page "
          "of 64 x 48 pixels."},
@@ -751,8 +1121,7 @@ TEST(Jbig2, FilesCostingManyPagesOfTheirSizeAreRefusedAtOnce) {
     };
     const Case cases[] = {
         // 6.6 s: the dictionary bounded by the ceiling for want of a page.
-        {"a pattern dictionary before the page, random access", dictionaryBeforeThePage(),
-         kRegionTooLarge},
+        {"a pattern dictionary before the page, random access", dictionaryBeforeThePage(), kRegionTooLarge},
         // 75 s: each dictionary within the page, a thousand of them.
         {"1,000 pattern dictionaries of a Letter page each", letterPageOfDictionaries(), kRegionTooLarge},
         // 65 s: each region within the page, a thousand of them.
@@ -762,6 +1131,16 @@ TEST(Jbig2, FilesCostingManyPagesOfTheirSizeAreRefusedAtOnce) {
          kRegionTooLarge},
         // 1.4 s and 364 MB: 184 million rows of one pixel.
         {"a page one pixel wide and 184,549,377 rows tall", onePixelWidePage(), kPageTooLarge},
+        // 5.9 s and 104 MiB: the dictionary bounded by the ceiling, its page's height unknown.
+        {"a pattern dictionary on a page of 64 x 16-row stripes", stripedPageOfPatterns(), kRegionTooLarge},
+        // 7.9 s: a grid in 16 bit planes on that page.
+        {"a halftone grid in 16 bit planes on a page of 64 x 16-row stripes", stripedPageOfHalftone(),
+         kRegionTooLarge},
+        // 7.9 s: three refinements of a 100-million-pixel page, each counted as a generic region.
+        {"three refinements of a 100-million-pixel page", pageOfRefinements(), kRegionTooLarge},
+        // 17 s: 65,000 instances of one 2,000 x 2,000 symbol, counted as instances.
+        {"a text region placing one 2,000 x 2,000 symbol 65,000 times", pageOfOneSymbolManyTimes(),
+         kRegionTooLarge},
     };
     EXPECT_EQ(cases[4].file.size(), 104u);
     for (const Case& c : cases) {
@@ -783,11 +1162,6 @@ TEST(Jbig2, FilesCostingManyPagesOfTheirSizeAreRefusedAtOnce) {
 TEST(Jbig2, AStripedPageIsBoundedByItsLastStripe) {
     Limits ceiling;
     ceiling.maxPagePixels = 10000;
-    const auto endOfStripe = [](std::uint32_t row) {
-        std::string data;
-        putBigEndian(data, row);
-        return std::pair<std::uint8_t, std::string>(50, data);
-    };
     struct Case {
         const char* name;
         std::vector<std::pair<std::uint8_t, std::string>> segments;
@@ -820,6 +1194,93 @@ TEST(Jbig2, AStripedPageIsBoundedByItsLastStripe) {
             ASSERT_EQ(errors.size(), 1u);
             EXPECT_NE(errors[0].find("is larger than the page-pixel ceiling of 10000 pixels."), std::string::npos)
                 << errors[0];
+        }
+    }
+}
+
+// A region or pattern dictionary of a page of unknown height is bounded by the rows the page has
+// declared when it comes: the stripes ended before it and the stripe under way, within the
+// page-pixel ceiling (a 64 x 16 stripe no longer takes a dictionary of 400 million pixels). A
+// region reaching down into the stripe under way grows the page, which the ceiling bounds.
+TEST(Jbig2, AStripedPageBoundsItsRegionsByTheStripesItHasBegun) {
+    Limits ceiling;
+    ceiling.maxPagePixels = 10000;
+    using Segments = std::vector<std::pair<std::uint8_t, std::string>>;
+    // Ends of stripe after 16, 32 ... rows, `count` of them, then the segments given.
+    const auto afterStripes = [](int count, Segments then) {
+        Segments segments;
+        for (int i = 1; i <= count; ++i) segments.push_back(endOfStripe(std::uint32_t(16 * i - 1)));
+        segments.insert(segments.end(), then.begin(), then.end());
+        return segments;
+    };
+    const auto generic = [](std::uint32_t width, std::uint32_t height) {
+        return std::pair<std::uint8_t, std::string>(38, regionData(38, width, height));
+    };
+    const auto over = [](std::uint32_t width, std::uint32_t height, std::uint32_t rows) {
+        return "A generic region of " + std::to_string(width) + " x " + std::to_string(height) +
+               " pixels is larger than its page of unknown height, 64 x " + std::to_string(rows) +
+               " pixels in the stripes it has begun.";
+    };
+    struct Case {
+        const char* name;
+        Segments segments;
+        Code code;
+        std::string refusal = {};
+        bool randomAccess = false;
+    };
+    const Case cases[] = {
+        {"its first stripe", {generic(64, 16)}, kOk},
+        {"one row over its first stripe", {generic(64, 17)}, kRegionTooLarge, over(64, 17, 16)},
+        {"its second stripe", afterStripes(1, {generic(64, 32)}), kOk},
+        {"one row over its second stripe", afterStripes(1, {generic(64, 33)}), kRegionTooLarge,
+         over(64, 33, 32)},
+        {"random access, one row over its second stripe", afterStripes(1, {generic(64, 33)}), kRegionTooLarge,
+         over(64, 33, 32), true},
+        {"its ninth stripe", afterStripes(8, {generic(64, 144)}), kOk},
+        {"one row over its ninth stripe", afterStripes(8, {generic(64, 145)}), kRegionTooLarge,
+         over(64, 145, 144)},
+        {"a stripe ended after the region",
+         {generic(64, 32), endOfStripe(31)},
+         kRegionTooLarge,
+         over(64, 32, 16)},
+        // Past the ceiling the ceiling bounds: 9 stripes ended and one under way are 10,240 pixels.
+        {"its tenth stripe, at the ceiling", afterStripes(9, {generic(10000, 1)}), kOk},
+        {"its tenth stripe, one pixel over the ceiling", afterStripes(9, {generic(10001, 1)}),
+         kRegionTooLarge,
+         "A generic region of 10001 x 1 pixels is larger than the page-pixel ceiling of 10000 pixels."},
+        // The regions together: four times its first stripe, and one row more.
+        {"four times its first stripe", Segments(4, generic(64, 16)), kOk},
+        {"the fifth region over four times its first stripe",
+         {generic(64, 16), generic(64, 16), generic(64, 16), generic(64, 16), generic(64, 1)},
+         kRegionTooLarge,
+         "The regions of a page decode 4160 pixels together, more than 4 times its page of unknown height, "
+         "64 x 16 "
+         "pixels in the stripes it has begun."},
+        // The decoder grows the page down to a region's bottom within the stripe under way: in its
+        // tenth stripe, 156 rows of 64 pixels, and 157; a region beyond its stripe is left out.
+        {"a region in its tenth stripe ending on row 156",
+         afterStripes(9, {{38, regionDataAt(38, 1, 6, 150)}}), kOk},
+        {"a region in its tenth stripe ending on row 157",
+         afterStripes(9, {{38, regionDataAt(38, 1, 7, 150)}}), kPageTooLarge,
+         "A page of 64 x 157 pixels is larger than the page-pixel ceiling of 10000 pixels."},
+        {"a region beyond its first stripe", {{38, regionDataAt(38, 1, 1, 1000)}}, kOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> errors;
+        const std::string file = pagesFile({{64, 0xFFFFFFFFu, c.segments}}, c.randomAccess);
+        const std::unique_ptr<Document> document = startCollectingErrors(file, ceiling, errors);
+        ASSERT_TRUE(document);
+        const std::uint64_t runs = DecoderRuns();
+        const Code code = document->DecompressPage(nullptr);
+        if (c.code == kOk) {
+            EXPECT_NE(code, kRegionTooLarge);
+            EXPECT_NE(code, kPageTooLarge);
+            EXPECT_EQ(DecoderRuns(), runs + 1);
+        } else {
+            EXPECT_EQ(code, c.code);
+            EXPECT_EQ(DecoderRuns(), runs);
+            EXPECT_EQ(errors, std::vector<std::string>{c.refusal});
         }
     }
 }

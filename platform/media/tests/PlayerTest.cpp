@@ -13,6 +13,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,6 +164,7 @@ TEST_F(PlayerTest, APlaceSoughtWhilePlayingIsWhereItPlaysOn) {
         ASSERT_TRUE(client.errors.empty()) << client.errors[0];
         ASSERT_EQ(player.playState(), 2);
 
+        const double before = player.position();
         player.setPosition(2.2);
         // Until the picture goes back, or the media has played on to its end.
         ASSERT_TRUE(waitFor([&] { return backUs >= 0 || player.playState() == 0; }));
@@ -170,7 +172,9 @@ TEST_F(PlayerTest, APlaceSoughtWhilePlayingIsWhereItPlaysOn) {
         EXPECT_GE(backUs / 1e6, c.earliest - 0.001);
         EXPECT_LE(backUs / 1e6, 2.2 + 0.041) << "no later than the frame at the place";
         EXPECT_EQ(player.playState(), 2);
-        EXPECT_LT(player.position(), 2.5);
+        // Back behind where it stood when sought (on a loaded machine the look comes a while after
+        // the picture went back).
+        EXPECT_LT(player.position(), before);
     }
 }
 
@@ -316,7 +320,8 @@ TEST_F(PlayerTest, MediaStartedOnceMoreStartsFromThePlaceAskedFor) {
 // A place set on media that has played and stands stopped, by a stop or at its end, shows its
 // picture: the player stands there, still stopped to its owner, and plays on from there. (At the
 // media's end the picture stood on its last picture while the player window showed the line it
-// had sought; after a stop there was no picture.)
+// had sought; after a stop there was no picture.) Every picture the window receives is kept in
+// order: on a loaded machine several arrive between two looks, so the verdicts read the record.
 TEST_F(PlayerTest, APlaceSetOnStoppedMediaShowsItsPictureAndPlaysOnFromThere) {
     struct Case {
         const char* name;
@@ -325,27 +330,45 @@ TEST_F(PlayerTest, APlaceSetOnStoppedMediaShowsItsPictureAndPlaysOnFromThere) {
     const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
     std::string error;
     ASSERT_TRUE(testsupport::writeNumberedClip(path, ClipFormat::Mpeg, 2.0, {}, &error)) << error;
+    struct Shown {
+        qint64 us;   // the picture's start, or -1 for none
+        int number;  // the number it shows, or -1
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Recorder client;
         Player player(&m_window, &client, {.noAudioDevice = true});
         player.move({0, 0, 320, 240});
-        // The picture drawn last: its time and the number it shows, or -1 for none.
-        qint64 shownUs = -1;
-        int shownNumber = -1;
+        std::vector<Shown> shown;
         QVideoSink* sink = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>()->videoSink();
         QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
             const QImage image = frame.toImage().convertToFormat(QImage::Format_Grayscale8);
-            shownUs = image.isNull() ? -1 : frame.startTime();
-            shownNumber =
-                image.isNull() ? -1 : testsupport::readFrameNumber(image.constBits(), image.bytesPerLine());
+            if (image.isNull()) {
+                shown.push_back({-1, -1});
+                return;
+            }
+            shown.push_back(
+                {frame.startTime(), testsupport::readFrameNumber(image.constBits(), image.bytesPerLine())});
         });
+        // The first picture received from `from` on that `test` accepts, or none.
+        const auto firstFrom = [&](std::size_t from, const std::function<bool(const Shown&)>& test) {
+            for (std::size_t i = from; i < shown.size(); ++i)
+                if (test(shown[i])) return std::optional<Shown>(shown[i]);
+            return std::optional<Shown>();
+        };
+        const auto record = [&](std::size_t from) {
+            std::string text;
+            for (std::size_t i = from; i < shown.size(); ++i)
+                text += " " + std::to_string(shown[i].us) + "/" + std::to_string(shown[i].number);
+            return text;
+        };
         player.setFile(path);
         player.play();
         if (c.toTheEnd) {
             ASSERT_TRUE(waitFor([&] { return client.states.size() >= 2 || !client.errors.empty(); }));
         } else {
-            ASSERT_TRUE(waitFor([&] { return shownUs > 1'800'000 || !client.errors.empty(); }));
+            ASSERT_TRUE(waitFor(
+                [&] { return (!shown.empty() && shown.back().us > 1'800'000) || !client.errors.empty(); }));
             player.stop();
         }
         ASSERT_TRUE(client.errors.empty()) << client.errors[0];
@@ -353,19 +376,32 @@ TEST_F(PlayerTest, APlaceSetOnStoppedMediaShowsItsPictureAndPlaysOnFromThere) {
         ASSERT_EQ(player.playState(), 0);
         const std::size_t told = client.states.size();
 
+        const std::size_t sought = shown.size();
         player.setPosition(1.7);
-        const auto atThePlace = [&] { return shownUs >= 1'700'000 - 40'000 && shownUs <= 1'700'000; };
-        EXPECT_TRUE(waitFor(atThePlace)) << "the picture at " << shownUs << " us, number " << shownNumber;
-        const int still = shownNumber;
+        const auto atThePlace = [](const Shown& s) {
+            return s.us >= 1'700'000 - 40'000 && s.us <= 1'700'000;
+        };
+        ASSERT_TRUE(waitFor([&] { return firstFrom(sought, atThePlace).has_value(); }))
+            << "pictures received:" << record(sought);
+        const int still = firstFrom(sought, atThePlace)->number;
         EXPECT_EQ(player.playState(), 0);
         EXPECT_DOUBLE_EQ(player.position(), 1.7);
         EXPECT_EQ(client.states.size(), told) << "the owner heard " << client.states.back();
 
-        // Played, it goes on from that picture.
+        // Played, it goes on from that picture: the first new picture follows it.
+        const std::size_t played = shown.size();
         player.play();
-        ASSERT_TRUE(waitFor([&] { return shownNumber > still + 3 || !client.errors.empty(); }));
+        ASSERT_TRUE(waitFor([&] {
+            const std::optional<Shown> later =
+                firstFrom(played, [&](const Shown& s) { return s.number > still + 3; });
+            return later.has_value() || !client.errors.empty();
+        })) << "pictures received:"
+            << record(played);
         EXPECT_TRUE(client.errors.empty()) << client.errors[0];
-        EXPECT_LT(shownNumber, still + 12) << "it went on from a later place";
+        const std::optional<Shown> next = firstFrom(played, [](const Shown& s) { return s.number >= 0; });
+        ASSERT_TRUE(next.has_value());
+        EXPECT_GE(next->number, still) << "it went on from an earlier place:" << record(played);
+        EXPECT_LT(next->number, still + 12) << "it went on from a later place:" << record(played);
         EXPECT_EQ(client.states.back(), 2);
         EXPECT_EQ(player.playState(), 2);
     }

@@ -10,6 +10,7 @@
 #include "platform/pdf/Pdf.h"
 #include "platform/pdf/tests/support/PdfFixture.h"
 #include "platform/proc/Process.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace {
 
@@ -69,7 +70,9 @@ TEST(PdfTest, DamagedFilesAreOpenedWithinTheOpenLimits) {
     plat::pdf::OpenLimits limits = defaults;
     limits.memoryMegabytes = 128;
     plat::pdf::OpenStatus status = plat::pdf::OpenStatus::Ok;
-    if (!plat::proc::canLimitOwnAddressSpace()) {
+    // Whether the check program can have a memory cap is asked of the compiler that built this
+    // test, not of the process layer whose answer decides whether the program sets one.
+    if (testsupport::kBuiltWithAddressSanitizer) {
         // A build whose check program has no memory cap (AddressSanitizer's) ends the repair
         // within the time limit or at it, as the machine's speed has it: the file is not opened.
         limits.seconds = 3;
@@ -79,8 +82,10 @@ TEST(PdfTest, DamagedFilesAreOpenedWithinTheOpenLimits) {
         EXPECT_TRUE(status == plat::pdf::OpenStatus::TooCostly || status == plat::pdf::OpenStatus::Unreadable)
             << plat::pdf::describe(status);
     } else {
-        // The memory cap alone ends the repair: the time limit is beyond what the whole repair
-        // takes on any machine, after which the file would be reported unreadable.
+        // Every other build caps the check program's memory, and the cap alone ends the repair:
+        // the time limit is beyond what the whole repair takes on any machine, after which the
+        // file would be reported unreadable (800 MB and a second and a half of work uncapped).
+        EXPECT_TRUE(plat::proc::canLimitOwnAddressSpace());
         limits.seconds = 600;
         plat::pdf::setOpenLimits(limits);
         EXPECT_FALSE(plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(damaged.data()),

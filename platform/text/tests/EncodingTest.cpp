@@ -78,8 +78,9 @@ TEST(EncodingScan, TellsEachEncodingAndReadsItAsWindows1252) {
     }
 }
 
-// What cannot be read for sure is refused, naming why and where: UTF-16 without its mark, a UTF-8
-// text but for a stray byte (with or without the mark), half a character of UTF-16.
+// What cannot be read for sure is refused, naming why and where: UTF-16 without its mark or behind
+// the mark of UTF-8, a UTF-8 text but for a stray byte (with or without the mark), half a character
+// of UTF-16.
 TEST(EncodingScan, RefusesWhatItCannotReadForSureNamingLineAndByte) {
     const std::string utf8 = plat::text::cp1252ToUtf8(kDeposition);
     std::string stray = utf8 + utf8;
@@ -95,6 +96,13 @@ TEST(EncodingScan, RefusesWhatItCannotReadForSureNamingLineAndByte) {
          "UTF-16 text (NUL bytes in every other place)"},
         {"UTF-16 BE without its mark", testsupport::utf16Text(kDeposition, false, false),
          "without the byte-order mark"},
+        // Read as UTF-8, its NUL bytes would end its lines early.
+        {"UTF-16 LE behind the UTF-8 mark", "\xEF\xBB\xBF" + testsupport::utf16Text(kDeposition, true, false),
+         "it starts with the byte-order mark of UTF-8 but looks like UTF-16 text (NUL bytes in every other "
+         "place)"},
+        {"UTF-16 BE with its own mark behind the UTF-8 mark",
+         "\xEF\xBB\xBF" + testsupport::utf16Text(kDeposition, false, true),
+         "it starts with the byte-order mark of UTF-8 but looks like UTF-16 text"},
         {"UTF-8 but for one byte", stray, "it is UTF-8 but for 1 byte that is not: line 6 byte 0xFF"},
         {"the UTF-8 mark over Windows-1252", "\xEF\xBB\xBF" + kDeposition,
          "it is UTF-8 but for 7 bytes that are not: line 1 byte 0xE9, line 2 byte 0xE3, line 2 byte 0x92, "

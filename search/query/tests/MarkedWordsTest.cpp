@@ -2,14 +2,19 @@
 
 #include <filesystem>
 #include <map>
-#include <tuple>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "foundation/text/TypedTextFind.h"
+#include "foundation/text/WordRule.h"
 #include "search/build/ItemIndexBuild.h"
 #include "search/client/SearchClient.h"
+#include "search/query/QueryRefusal.h"
+#include "search/query/SearchTree.h"
 #include "search/tests/support/IndexSequence.h"
 #include "search/tests/support/TestContentSource.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -114,6 +119,9 @@ struct WordProcessedCase {
     // was then; null when the same
     const char* earlierDocumentLines = nullptr;
     bool quotedOnly = false;
+    // what a transcript's index written now finds, where it differs: it holds a word processor's
+    // single quote at a word's edge as the apostrophe, as it holds the keyboard's there
+    const char* transcriptLines = nullptr;
 };
 
 const std::vector<WordProcessedCase>& wordProcessedCases() {
@@ -135,8 +143,10 @@ const std::vector<WordProcessedCase>& wordProcessedCases() {
         // the keyboard's marks in the text, a word processor's typed
         {"O\222Neil-Hart", "1:2"},
         {"14\22616", "1:2"},
-        // a word in curly single quotes is the word
-        {"lease", "1:1 1:3"},
+        // a word in curly single quotes: the closing one is the apostrophe in a transcript's
+        // index written now, as the keyboard's is ('lease' is «lease'»); an index written before
+        // and a native document's hold the word without it
+        {"lease", "1:1 1:3", nullptr, false, "1:1"},
     };
     return cases;
 }
@@ -329,6 +339,79 @@ static std::map<std::string, std::string> indexFiles(const std::filesystem::path
     return files;
 }
 
+// The word rule's character tables are made once for the process, however many rules the
+// indexers, the query scanner, the word wheel's typed text and Find make on the way.
+TEST(MarkedWords, WordRuleTablesAreMadeOncePerProcess) {
+    const auto transcript =
+        indexOf("tables-transcript", transcriptBytes(kWordProcessed), NDocumentsTbl::eTranscript);
+    ASSERT_TRUE(transcript);
+    searchtest::ScopedContentSource source(
+        searchtest::nativeDocumentFromPages(documentPages(kWordProcessed)));
+    const auto document = indexOf("tables-document", "x", NDocumentsTbl::eNativeDocument);
+    ASSERT_TRUE(document);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(found(*transcript, "o'brien OR \"pages 10-12\" OR lea!", transcriptPlace), "1:1 1:3");
+        EXPECT_EQ(found(*document, "o\222brien OR \"pages 10-12\" OR lea!", documentPlace), "1:1 1:3");
+        CSearchTermList nodes;
+        EXPECT_EQ(SearchQuery::ParseTerms("don't & know", nodes), ESCR_SUCCESS);
+        EXPECT_EQ(SearchQuery::IndexWordOf("O\222Neil", SearchQuery::EWordForm::Transcript), "O'Neil");
+        EXPECT_EQ(CTypedTextFinder("pages 10-12").FindAll(kWordProcessed[0][0]).size(), 1u);
+    }
+    EXPECT_EQ(CWordRule::TablesMade(), 1u);
+}
+
+// Pieces of a native document that put every character of Windows-1252 before, between and after
+// letters and digits, alone, in runs drawn at random and past the length of a piece the indexer
+// reads: what decides where the indexer's words begin and end and what they hold.
+static searchtest::NativeDocument everyCharacterDocument() {
+    std::vector<std::string> pieces;
+    for (unsigned b = 1; b < 256; ++b) {
+        const std::string c(1, static_cast<char>(b));
+        for (const std::string& piece :
+             {"a" + c + "b", c + "ab", "ab" + c, c, "1" + c + "2", "x" + c + c + "y"})
+            pieces.push_back(piece);
+    }
+    std::mt19937 random(1252);
+    const std::string joiners = "-'/&\x91\x92\x93\x94\x96";
+    for (int i = 0; i < 400; ++i) {
+        std::string piece(random() % 24, ' ');
+        for (char& c : piece) {
+            const unsigned draw = static_cast<unsigned>(random() % 4);
+            c = draw == 0   ? static_cast<char>(1 + random() % 255)
+                : draw == 1 ? joiners[random() % joiners.size()]
+                            : "aZ9\xE9\xC9\x88\x8A\xFF"
+                              "0q"[random() % 10];
+        }
+        pieces.push_back(piece);
+    }
+    std::string longPiece;
+    while (longPiece.size() < 300) longPiece += "word-";
+    pieces.push_back(longPiece);
+    pieces.push_back(std::string(255, 'k') + "-" + "tail");
+    pieces.push_back(std::string(256, 'm') + "n");
+    searchtest::NativeDocument document;
+    document.pageCount = 3;
+    std::uint32_t offset = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const auto page = static_cast<std::uint16_t>(1 + i * 3 / pieces.size());
+        document.words.push_back({pieces[i], page, offset, static_cast<std::uint8_t>(i % 40)});
+        offset += static_cast<std::uint32_t>(pieces[i].size() + 1);
+    }
+    return document;
+}
+
+// A native document's index is written as the indexer wrote it before its words were cut by the
+// word rule's token loop: the kept index holds every file of it.
+TEST(MarkedWords, NativeDocumentIndexIsWrittenAsBefore) {
+    searchtest::ScopedContentSource source(everyCharacterDocument());
+    const auto fresh = indexOf("every-character-document", "x", NDocumentsTbl::eNativeDocument);
+    ASSERT_TRUE(fresh);
+    std::string root;
+    fresh->GetRootFolder(root);
+    const auto kept = std::filesystem::path(SEARCH_QUERY_TEST_DATA) / "every-character-document-index";
+    EXPECT_EQ(indexFiles(root), indexFiles(kept));
+}
+
 // Indexes written before queries kept the marks inside words (a transcript's and an OCR text's,
 // as the viewer built them and as bundles carry them) answer the same.
 TEST(MarkedWords, IndexesBuiltEarlierAnswerTheSame) {
@@ -354,12 +437,17 @@ TEST(MarkedWords, IndexesBuiltEarlierAnswerTheSame) {
     expectTable(*ocr, plainCases(), ocrPlace, Form::Ocr, false);
 }
 
-// The word-processed page's words, bare and quoted, in the index `client` of the page; `earlier`
-// for an index of the native document written before a word processor's marks joined words.
-void expectWordProcessed(CSearchVX& client, Locate locate, bool earlier) {
+// The indexes of the word-processed page.
+enum class WordProcessedIndex { Transcript, Document, EarlierTranscript, EarlierDocument };
+
+// The word-processed page's words, bare and quoted, in the index `client` of the page.
+void expectWordProcessed(CSearchVX& client, Locate locate, WordProcessedIndex index) {
     for (const WordProcessedCase& c : wordProcessedCases()) {
         SCOPED_TRACE(c.typed);
-        const char* expected = earlier && c.earlierDocumentLines ? c.earlierDocumentLines : c.lines;
+        const char* expected =
+            index == WordProcessedIndex::EarlierDocument && c.earlierDocumentLines ? c.earlierDocumentLines
+            : index == WordProcessedIndex::Transcript && c.transcriptLines         ? c.transcriptLines
+                                                                                   : c.lines;
         if (!c.quotedOnly) {
             EXPECT_EQ(found(client, c.typed, locate), expected);
         }
@@ -374,13 +462,13 @@ TEST(MarkedWords, AWordProcessorsMarksAndTheKeyboardsFindEachOther) {
     const auto transcript =
         indexOf("wordprocessed-transcript", transcriptBytes(kWordProcessed), NDocumentsTbl::eTranscript);
     ASSERT_TRUE(transcript);
-    expectWordProcessed(*transcript, transcriptPlace, false);
+    expectWordProcessed(*transcript, transcriptPlace, WordProcessedIndex::Transcript);
 
     searchtest::ScopedContentSource source(
         searchtest::nativeDocumentFromPages(documentPages(kWordProcessed)));
     const auto document = indexOf("wordprocessed-document", "x", NDocumentsTbl::eNativeDocument);
     ASSERT_TRUE(document);
-    expectWordProcessed(*document, documentPlace, false);
+    expectWordProcessed(*document, documentPlace, WordProcessedIndex::Document);
 }
 
 // Indexes written before a word processor's marks were read as the keyboard's keep answering:
@@ -389,8 +477,82 @@ TEST(MarkedWords, AWordProcessorsMarksAndTheKeyboardsFindEachOther) {
 TEST(MarkedWords, IndexesWrittenBeforeAWordProcessorsMarksWereReadSoKeepAnswering) {
     const auto transcript = keptIndex("wordprocessed-transcript-index", NDocumentsTbl::eTranscript);
     ASSERT_TRUE(transcript);
-    expectWordProcessed(*transcript, transcriptPlace, false);
+    expectWordProcessed(*transcript, transcriptPlace, WordProcessedIndex::EarlierTranscript);
     const auto document = keptIndex("wordprocessed-document-index", NDocumentsTbl::eNativeDocument);
     ASSERT_TRUE(document);
-    expectWordProcessed(*document, documentPlace, true);
+    expectWordProcessed(*document, documentPlace, WordProcessedIndex::EarlierDocument);
+}
+
+// A page with apostrophes at the edges of words, straight and curly (\222), quotations in the
+// keyboard's double quotes and in a word processor's (\223 \224), and words that hold a mark
+// where a wildcard may be typed after it.
+const std::vector<std::vector<std::string>> kEdgeMarks = {{
+    "Q.  Were the witnesses' statements taken on two weeks' notice?",
+    "A.  The witnesses\222 statements came on two weeks\222 notice.",
+    "Q.  How many witnesses were there?",
+    "A.  Three.  The first said \223I don\222t know\224 and left.",
+    "Q.  And the second said \"I don't know\" too?",
+    "A.  She said I don't know who he was.",
+    "Q.  Did you know him?",
+    "A.  Mary O\222Brien kept the file_list, the file_name and 100% of a copy.",
+}};
+
+// Each case as typed, and the lines found ("#23" for a query refused).
+struct EdgeCase {
+    const char* typed;
+    // in a transcript's index
+    const char* transcriptLines;
+    // in a native document's, whose words keep no marks
+    const char* documentLines;
+    // in a transcript's index written before an apostrophe at a word's edge was read alike
+    // straight and curly: it held a word ending in a curly one without it
+    const char* earlierTranscriptLines;
+};
+
+const std::vector<EdgeCase>& edgeCases() {
+    static const std::vector<EdgeCase> cases = {
+        {"witnesses'", "1:1 1:2", "1:1 1:2 1:3", "1:1"},
+        {"witnesses\222", "1:1 1:2", "1:1 1:2 1:3", "1:1"},
+        {"witnesses", "1:3", "1:1 1:2 1:3", "1:2 1:3"},
+        {"\"two weeks' notice\"", "1:1 1:2", "1:1 1:2", "1:1"},
+        {"\"two weeks\222 notice\"", "1:1 1:2", "1:1 1:2", "1:1"},
+        {"\223two weeks' notice\224", "1:1 1:2", "1:1 1:2", "1:1"},
+        {"\223I don\222t know\224", "1:4 1:5 1:6", "1:4 1:5 1:6", "1:4 1:5 1:6"},
+        {"\223I don't know\224", "1:4 1:5 1:6", "1:4 1:5 1:6", "1:4 1:5 1:6"},
+        {"\"I don\222t know\"", "1:4 1:5 1:6", "1:4 1:5 1:6", "1:4 1:5 1:6"},
+        // a mark typed before a wildcard is the term's, as typed
+        {"file_!", "1:8", "#23", "1:8"},
+        {"100%!", "1:8", "#23", "1:8"},
+        {"file_*", "", "", ""},
+        {"a%!", "", "#23", ""},
+        {"mary_!", "", "#23", ""},
+        {"o\222!", "1:8", "1:8", "1:8"},
+        {"o'!", "1:8", "1:8", "1:8"},
+    };
+    return cases;
+}
+
+// Apostrophes at a word's edge are found typed straight or curly, a quotation pasted in a word
+// processor's double quotes is a phrase, and a wildcard typed after a mark applies to the term
+// as typed, or the search says the term cannot be searched: in a transcript's index, in a native
+// document's, and in a transcript's index written before.
+TEST(MarkedWords, EdgeApostrophesCurlyQuotesAndMarksBeforeWildcards) {
+    const auto transcript =
+        indexOf("edge-transcript", transcriptBytes(kEdgeMarks), NDocumentsTbl::eTranscript);
+    ASSERT_TRUE(transcript);
+    searchtest::ScopedContentSource source(searchtest::nativeDocumentFromPages(documentPages(kEdgeMarks)));
+    const auto document = indexOf("edge-document", "x", NDocumentsTbl::eNativeDocument);
+    ASSERT_TRUE(document);
+    const auto earlier = keptIndex("edgemarks-transcript-index", NDocumentsTbl::eTranscript);
+    ASSERT_TRUE(earlier);
+    for (const EdgeCase& c : edgeCases()) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(found(*transcript, c.typed, transcriptPlace), c.transcriptLines);
+        EXPECT_EQ(found(*document, c.typed, documentPlace), c.documentLines) << "native document";
+        EXPECT_EQ(found(*earlier, c.typed, transcriptPlace), c.earlierTranscriptLines) << "written before";
+    }
+    // What the refusal of a wildcard after a mark that the index does not keep tells.
+    EXPECT_EQ(found(*document, "file_!", documentPlace), "#23");
+    EXPECT_EQ(dynamic_cast<CSearchClient&>(*document).GetSearchRefusal(),
+              QueryRefusalMessage(EQueryRefusal::WildcardWithoutText, 0));
 }

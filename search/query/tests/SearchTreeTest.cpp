@@ -73,7 +73,12 @@ TEST(SearchTree, QueriesGiveTheirTrees) {
         {"", "#24"},
         {"   ", "#24"},
         {"[x]", "#24"},
-        {"?!", "%"},
+        // a wildcard with nothing before it cannot be searched
+        {"?!", "#23"},
+        {"cat !", "#23"},
+        // a word processor's double quotes quote a phrase
+        {"\223black cat\224 dog", "OR(PHRASE(black,cat),dog)"},
+        {"dog \223black cat\"", "OR(dog,PHRASE(black,cat))"},
         // an operator typed before a quote cannot become a phrase word
         {"cat /\"black dog\"", "#23"},
     };
@@ -113,6 +118,14 @@ TEST(SearchTree, TermsAreCutByTheWordRuleInTheFormOfTheIndex) {
         {"CV-2023-04!", "cv-2023-04%", "cv202304%", "cv202304%"},
         {"e-mail", "e-mail", "email", "email"},
         {"$ & fee", "#23", "#23", "#23"},
+        // a mark typed right before a wildcard is the term's; where the index keeps no such mark
+        // and nothing before it, the term cannot be searched
+        {"100%!", "100%%", "100%", "#23"},
+        {"file_!", "file_%", "file%", "#23"},
+        {"file_*", "file__", "file_", "PHRASE(file,_)"},
+        {"a.!", "a.%", "a%", "#23"},
+        {"O\222!", "o'%", "o%", "OR(o%,PHRASE(o,%))"},
+        {"'!", "#23", "#23", "#23"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
@@ -140,7 +153,10 @@ TEST(SearchTree, AWordProcessorsMarksInATermAreTheKeyboards) {
         {"O'Brien", "o'brien", "obrien"},
         {"10\22612", "10-12", "OR(1012,PHRASE(10,12))"},
         {"o\222br!", "o'br%", "OR(obr%,PHRASE(o,br%))"},
-        {"\221lease\222", "lease", "lease"},
+        // a curly quote at a word's edge is the apostrophe, as a straight one there is
+        {"\221lease\222", "lease'", "lease"},
+        {"witnesses\222", "witnesses'", "witnesses"},
+        {"\222tis", "tis", "tis"},
         {"O\222Brien-Hale\222s", "o'brien-hale's", "OR(obrienhales,PHRASE(o,PHRASE(brienhale,s)))"},
         {"\"pages 10\22612 on\"", "PHRASE(pages,PHRASE(10-12,on))",
          "PHRASE(pages,PHRASE(OR(1012,PHRASE(10,12)),on))"},

@@ -5,10 +5,15 @@ CPubContentWndException::CPubContentWndException(int contentKind, int dataType, 
 
 CPubContentWndException::~CPubContentWndException() = default;
 
-CPubContentOpenException::CPubContentOpenException(int contentKind, int dataType, int reason)
-    : CPubContentWndException(contentKind, dataType, nullptr), m_nReason(reason) {}
+CPubContentOpenException::CPubContentOpenException(int contentKind, int dataType, int reason, std::string why)
+    : CPubContentWndException(contentKind, dataType, nullptr), m_nReason(reason), m_strWhy(std::move(why)) {}
 
 CPubContentOpenException::~CPubContentOpenException() = default;
+
+std::string CPubContentOpenException::GetMessage() const {
+    const std::string message = MessageForReason(m_nReason);
+    return message.empty() || m_strWhy.empty() ? message : message + "\n" + m_strWhy;
+}
 
 std::string CPubContentOpenException::MessageForReason(int reason) {
     switch (reason) {

@@ -27,12 +27,15 @@ public:
         reasonOutOfMemory = 5,
         reasonDamaged = 6,
     };
-    CPubContentOpenException(int contentKind, int dataType, int reason);
+    // `why`, when given, tells the user what is wrong with the file (the viewing layer's words).
+    CPubContentOpenException(int contentKind, int dataType, int reason, std::string why = {});
     ~CPubContentOpenException() override;
 
-    // The reason's message; empty for a reason outside 1..6.
-    std::string GetMessage() const { return MessageForReason(m_nReason); }
+    // The reason's message, followed by why on a line of its own when known; empty for a reason
+    // outside 1..6.
+    std::string GetMessage() const;
     static std::string MessageForReason(int reason);
 
     int m_nReason;
+    std::string m_strWhy;
 };

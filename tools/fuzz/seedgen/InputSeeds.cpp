@@ -196,6 +196,58 @@ void sanctionSeeds(const fs::path& corpus, const fs::path& scratch) {
     add("seed-empty.mdb", empty);
 }
 
+// Sanction databases as the import wizard's own reader takes them: a deposition of two pages of
+// 25 timed lines with its particulars and two videos, the same with page lengths and first pages
+// at the ends of what the readers take and beyond, one of the case format (no transcript rows),
+// and one of NULL rows.
+void wizardSanctionSeeds(const fs::path& corpus, const fs::path& scratch) {
+    const fs::path folder = corpus / "wizard_sanction";
+    fs::create_directories(scratch);
+    const auto add = [&](const std::string& name, const sanctiontest::SanctionContent& content) {
+        const fs::path path = scratch / name;
+        std::string error;
+        if (!sanctiontest::WriteSanctionDatabase(path.string(), content, error)) {
+            std::fprintf(stderr, "fuzz_seedgen: %s: %s\n", name.c_str(), error.c_str());
+            std::exit(1);
+        }
+        writeSeedFile(folder, name, readSeedFile(path));
+    };
+    sanctiontest::SanctionContent deposition;
+    deposition.info.push_back(sanctiontest::SanctionInfoRow{});
+    int index = 1;
+    for (int page = 1; page <= 2; ++page)
+        for (int line = 1; line <= 25; ++line, ++index)
+            deposition.lines.push_back({index, 4.0f * static_cast<float>(index), std::nullopt,
+                                        std::string(line == 1 ? "PG" : "LN"), page, line,
+                                        std::to_string(line) + "   Q. Line " + std::to_string(line) +
+                                            " of page " + std::to_string(page) + " at the caf\xe9?"});
+    deposition.mpegs = {{1, "MG1", "tape1", "/media/tape1.mpg", 120.0f, 0.0f},
+                        {2, "MG1", "tape2", "/media/tape2.mpg", 90.0f, 120.0f}};
+    add("seed-deposition.mdb", deposition);
+    const struct {
+        const char* name;
+        int startPage;
+        int linesPerPage;
+    } particulars[] = {{"seed-lines-21.mdb", 2147483647, 21},
+                       {"seed-lines-60.mdb", -5, 60},
+                       {"seed-lines-20.mdb", 7, 20},
+                       {"seed-lines-61.mdb", 0, 61}};
+    for (const auto& p : particulars) {
+        sanctiontest::SanctionContent edge = deposition;
+        edge.info[0].startPage = p.startPage;
+        edge.info[0].linesPerPage = p.linesPerPage;
+        add(p.name, edge);
+    }
+    sanctiontest::SanctionContent caseFormat = deposition;
+    caseFormat.lines.clear();
+    add("seed-case-format.mdb", caseFormat);
+    sanctiontest::SanctionContent nulls = sanctiontest::SampleSanction();
+    nulls.lines.push_back(sanctiontest::NullLineRow(4));
+    nulls.info.insert(nulls.info.begin(), sanctiontest::NullInfoRow(2));
+    nulls.mpegs.push_back(sanctiontest::NullMpegRow(3));
+    add("seed-nulls.mdb", nulls);
+}
+
 // The rows of a Sanction database as the import proper takes them (one a line, fields split by
 // tabs: "S" sections, "R" rows), in the order the reader walks them.
 void sanctionImportSeeds(const fs::path& corpus) {
@@ -271,6 +323,7 @@ void importInputSeeds(const fs::path& corpus, const fs::path& scratch) {
     copySeed(corpus, "container_password", "seed-transcript.ptx", "repaginate", "seed-password.ptx");
 
     sanctionSeeds(corpus, scratch / "sanction-input");
+    wizardSanctionSeeds(corpus, scratch / "wizard-sanction-input");
     sanctionImportSeeds(corpus);
     tvxInputSeeds(corpus);
     statedSizeSeeds(corpus);

@@ -2,9 +2,10 @@
 // files, video synchronisation files, the transcript word indexer, PDF text, the document view's model and
 // text exhibits.
 #include "tools/fuzz/seedgen/ReaderSeeds.h"
-#include "tools/fuzz/seedgen/SeedFiles.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QImage>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "bundle/model/PubBundle.h"
 #include "controllers/core/BundleCoverPageXMLFile.h"
 #include "controllers/core/VideoLocationDoc.h"
+#include "tools/fuzz/seedgen/SeedFiles.h"
 #ifdef TESSALY_SEEDGEN_DOCVIEW
 #include "docview/ViewerTech.h"
 #include "docview/ViewerTechInfoCreators.h"
@@ -205,6 +207,57 @@ void docviewModelSeeds() {
               "notes\r\n--b1--\r\n");
 }
 
+// A picture as a `data:` address, PNG written by Qt.
+std::string dataPicture(int width, int height, QRgb colour) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return "data:image/png;base64," + png.toBase64().toStdString();
+}
+
+// HTML laid out in the fuzzing process: tables of several kinds running across a page end, a
+// picture behind many cells, a picture shown, one declaring more pixels than a document may
+// hold, a named place and a character beyond the Basic Multilingual Plane.
+void htmlLayoutSeeds() {
+    std::string page =
+        "<html><head><meta charset=\"utf-8\"></head><body><h1><a name=\"top\">Exhibit</a></h1>";
+    for (int i = 0; i < 40; ++i)
+        page +=
+            "<p>Paragraph " + std::to_string(i) + " of the statement the witness read into the record.</p>";
+    const std::string dot = dataPicture(2, 2, qRgb(200, 230, 250));
+    page += "<table border=\"1\">";
+    for (int row = 0; row < 30; ++row)
+        page += "<tr><td background=\"" + dot + "\">row " + std::to_string(row) + "</td><td>cell</td></tr>";
+    page +=
+        "</table><table "
+        "cellpadding=\"0\"><tr><td>outer<table><tr><td>inner</td></tr></table></td></tr></table>";
+    page += "<p><img src=\"" + dataPicture(40, 30, qRgb(30, 90, 160)) + "\"> A smile \xF0\x9F\x98\x80.</p>";
+    page += "<p><a href=\"#top\">back</a></p></body></html>";
+    write("html_layout", "seed-tables-pictures.html", page);
+    // A PNG whose header declares 30,000 x 30,000 pixels (its checksum made anew), its data that
+    // of one pixel: left out unread.
+    QByteArray declared =
+        QByteArray::fromBase64(QByteArray::fromStdString(dataPicture(1, 1, qRgb(0, 0, 0)).substr(22)));
+    declared.replace(16, 8, QByteArray("\x00\x00\x75\x30\x00\x00\x75\x30", 8));
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (int i = 12; i < 29; ++i) {  // "IHDR" and its 13 bytes
+        crc ^= std::uint8_t(declared[i]);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i) declared[29 + i] = char((crc >> (24 - 8 * i)) & 0xFF);
+    std::string addressed = "<html><body>";
+    for (int i = 0; i < 20; ++i)
+        addressed += "<p style=\"background-image: url(" + dot + "#" + std::to_string(i) + ")\">" +
+                     std::to_string(i) + "</p>";
+    addressed +=
+        "<img src=\"data:image/png;base64," + declared.toBase64().toStdString() + "\"></body></html>";
+    write("html_layout", "seed-addresses-declared.html", addressed);
+}
+
 #ifdef TESSALY_SEEDGEN_DOCVIEW
 // Our layer's own side files of a small text, as a text exhibit carries them: the four-byte
 // length of the page information, the page information, the word offsets.
@@ -266,6 +319,7 @@ void readerSeeds(const fs::path& corpus, const fs::path& scratch) {
     transcriptIndexSeeds();
     pdfTextSeeds();
     docviewModelSeeds();
+    htmlLayoutSeeds();
 #ifdef TESSALY_SEEDGEN_DOCVIEW
     textExhibitSeeds();
 #endif

@@ -884,6 +884,36 @@ void jbig2Seeds() {
     write("jbig2", "regress-page-of-regions.jb2", jbig2files::letterPageOfRegions());
     write("jbig2", "regress-halftone-bit-planes.jb2", jbig2files::halftoneGridInBitPlanes());
     write("jbig2", "regress-one-pixel-wide-page.jb2", jbig2files::onePixelWidePage());
+    // A pattern dictionary, and a halftone grid in 16 bit planes, on a page of unknown height in
+    // stripes of 64 x 16; three refinements of a 100-million-pixel page.
+    write("jbig2", "regress-striped-page-of-patterns.jb2", jbig2files::stripedPageOfPatterns());
+    write("jbig2", "regress-striped-page-of-halftone.jb2", jbig2files::stripedPageOfHalftone());
+    write("jbig2", "regress-page-of-refinements.jb2", jbig2files::pageOfRefinements());
+    // A text region placing one 2,000 x 2,000 symbol 65,000 times; a page of text regions'
+    // symbols as the decoder reads them, two sizes placed by turns.
+    write("jbig2", "regress-one-symbol-many-times.jb2", jbig2files::pageOfOneSymbolManyTimes());
+    write("jbig2", "seed-text.jb2",
+          jbig2files::pageOfText(64, 48, {{8, 8}, {16, 4}, {3, 12}}, {0, 1, 2, 1, 0}));
+    // The same Huffman coded (standard tables, and a custom table of the separations), refined
+    // by turns (both codings), of symbols refined and aggregated by their dictionary, of generic
+    // template 2, and of a dictionary taking over the coding contexts of the one before; the
+    // 2,000 x 2,000 symbol 65,000 times Huffman coded.
+    const std::vector<jbig2files::SymbolSize> rising = {{16, 4}, {8, 8}, {3, 12}};
+    write("jbig2", "seed-huffman-text.jb2", jbig2files::pageOfHuffmanText(64, 48, rising, {0, 1, 2, 1, 0}));
+    write("jbig2", "seed-huffman-custom-table.jb2",
+          jbig2files::pageOfHuffmanText(64, 48, {{8, 8}}, {0, 0, 0}, jbig2files::separationsOfOneBit(8)));
+    const std::vector<bool> byTurns = {true, false, true, false, true};
+    write("jbig2", "seed-refined-text.jb2",
+          jbig2files::pageOfText(64, 48, rising, {0, 1, 2, 1, 0}, jbig2files::kNominalPixels, byTurns));
+    write("jbig2", "seed-huffman-refined-text.jb2",
+          jbig2files::pageOfHuffmanText(64, 48, rising, {0, 1, 2, 1, 0}, std::nullopt, false, byTurns));
+    write("jbig2", "seed-aggregates.jb2", jbig2files::pageOfAggregates(64, 48, {2, 1, 0}));
+    write("jbig2", "seed-template-2.jb2",
+          jbig2files::pageOfText(64, 48, rising, {0, 1, 2}, {2, -1, 0, 0, 0, 0, 0, 0}, {}, 2));
+    write("jbig2", "seed-contexts-handed-on.jb2",
+          jbig2files::pageOfContextsHandedOn(64, 48, rising, {0, 1, 2}));
+    write("jbig2", "regress-one-symbol-many-times-huffman.jb2",
+          jbig2files::pageOfOneSymbolManyTimesByHuffman());
 }
 
 // A transcript saved as RTF by our writer, small inline texts of each construct the reader

@@ -36,7 +36,14 @@ std::uint16_t pageByWalk(const CViewerTechPageInfo& info, std::uint32_t position
         if (entry.last < position) endsBefore = true;
     }
     if (endsBefore) return info.GetEntries().back().ordinal;
-    return position > info.m_lastOffset ? info.m_greatestName : info.m_leastName;
+    // Otherwise the page of the greatest (after every entry) or the least name, by the ordinal of
+    // its first entry; with no entries, the names' bounds.
+    const bool after = position > info.m_lastOffset;
+    const SPageInfoEntry* chosen = nullptr;
+    for (const auto& entry : info.GetEntries())
+        if (!chosen || (after ? entry.name > chosen->name : entry.name < chosen->name)) chosen = &entry;
+    if (chosen) return chosen->ordinal;
+    return after ? info.m_greatestName : info.m_leastName;
 }
 
 bool inBodyByWalk(const CViewerTechPageInfo& info, std::uint32_t position, bool inclusiveEnd) {

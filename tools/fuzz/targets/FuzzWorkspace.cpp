@@ -7,6 +7,9 @@
 #include <system_error>
 
 #include "platform/sys/TempFolders.h"
+#ifdef TESSALY_FUZZ_WIZARD
+#include "platform/ui/Application.h"
+#endif
 #include "tools/fuzz/targets/FuzzTargets.h"
 
 namespace fuzz {
@@ -90,11 +93,17 @@ void fail(const char* rule, const char* file, int line) {
 void ensureGuiApplication() {
     if (QCoreApplication::instance() != nullptr) return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#ifdef TESSALY_FUZZ_WIZARD
+    // The wizard's windows need the window layer's application; the other targets' fonts and
+    // painters are served by it as well, whichever target comes first.
+    plat::ui::ensureApplication();
+#else
     static int argc = 1;
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
     static QGuiApplication* application = new QGuiApplication(argc, argv);
     (void)application;
+#endif
 }
 
 }  // namespace fuzz

@@ -28,10 +28,14 @@ void fuzzRtfToText(const std::uint8_t* data, std::size_t size);
 void fuzzJbig2(const std::uint8_t* data, std::size_t size);
 void fuzzJetFile(const std::uint8_t* data, std::size_t size);
 void fuzzMail(const std::uint8_t* data, std::size_t size);
+#ifdef TESSALY_FUZZ_WIZARD
+void fuzzWizardSanction(const std::uint8_t* data, std::size_t size);
+#endif
 #ifdef TESSALY_FUZZ_MEDIA
 void fuzzMediaSeekPlace(const std::uint8_t* data, std::size_t size);
 #endif
 void fuzzHtmlFlatten(const std::uint8_t* data, std::size_t size);
+void fuzzHtmlLayout(const std::uint8_t* data, std::size_t size);
 void fuzzPageInfo(const std::uint8_t* data, std::size_t size);
 void fuzzWordOffsets(const std::uint8_t* data, std::size_t size);
 void fuzzOcrSax(const std::uint8_t* data, std::size_t size);
@@ -138,6 +142,9 @@ const std::vector<Target>& allTargets() {
         {"desktop_apps", fuzzDesktopApps},
         {"ini_profile", fuzzIniProfile},
         {"log_level", fuzzLogLevel},
+#ifdef TESSALY_FUZZ_WIZARD
+        {"wizard_sanction", fuzzWizardSanction},
+#endif
 #ifdef TESSALY_FUZZ_VIDEO_EXPORT
         {"video_export", fuzzVideoExport},
 #endif
@@ -150,6 +157,9 @@ const std::vector<Target>& allTargets() {
 #ifdef TESSALY_FUZZ_DOCVIEW
         {"mail", fuzzMail},
         {"html_flatten", fuzzHtmlFlatten},
+#endif
+#ifdef TESSALY_FUZZ_HTML_LAYOUT
+        {"html_layout", fuzzHtmlLayout, 30},
 #endif
 #ifdef TESSALY_FUZZ_DOCVIEW_MODEL
         {"docview_model", fuzzDocviewModel, 30},

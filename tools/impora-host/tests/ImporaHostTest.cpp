@@ -8,12 +8,14 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -102,7 +104,13 @@ public:
 
     std::vector<std::string> boxes;
     std::vector<std::string> boxCaptions;
+    std::vector<unsigned> boxFlags;
     std::vector<std::string> captions;
+    // Hears each box before it is answered.
+    std::function<void(const ui::MessageBoxRequest&)> onBox;
+    // Past this many boxes in a row every box is answered with Cancel where it has one, so that
+    // a box that comes back each time Enter answers it ends instead of looping.
+    std::size_t boxesBeforeCancel = static_cast<std::size_t>(-1);
 
     int runDialog(ui::Dialog& dialog) override {
         captions.push_back(dialog.text());
@@ -120,6 +128,12 @@ public:
     int answerMessageBox(const ui::MessageBoxRequest& box) override {
         boxes.push_back(box.text);
         boxCaptions.push_back(box.caption);
+        boxFlags.push_back(box.flags);
+        if (onBox) onBox(box);
+        const std::vector<int> answers = ui::buttonAnswers(box.flags);
+        if (boxes.size() > boxesBeforeCancel &&
+            std::find(answers.begin(), answers.end(), ui::IDCANCEL) != answers.end())
+            return ui::IDCANCEL;
         return ui::defaultButtonAnswer(box.flags);
     }
     int answerMenu(const ui::MenuRequest&) override { return 0; }
@@ -1011,8 +1025,9 @@ TEST_F(ImporaHostTest, ARefusedPackageIsNamedAndAnotherFileCanBeChosen) {
 
 // A text of more pages than a transcript holds is refused on the first page, at the first Next,
 // before its layout is analysed (the page that analyses it never comes): pages ended by form
-// feeds, or opened by "Page N" headings without form feeds. A text of as many pages as a
-// transcript holds goes on to its analysis.
+// feeds, or opened by "Page N" headings without form feeds, behind the UTF-8 mark too, and set at
+// the right, where each heading past page 999 stands a column further left. A text of as many
+// pages as a transcript holds goes on to its analysis.
 TEST_F(ImporaHostTest, ATextOfTooManyPagesIsRefusedBeforeItsLayoutIsAnalysed) {
     const auto formFeeds = [](int count) {
         std::string pages;
@@ -1025,6 +1040,15 @@ TEST_F(ImporaHostTest, ATextOfTooManyPagesIsRefusedBeforeItsLayoutIsAnalysed) {
             pages += "        Page " + std::to_string(page) + "\n\nQ.  Yes.\n";
         return pages;
     };
+    // Pages of two lines under a heading that ends at column 72.
+    const auto rightHeadings = [](int count) {
+        std::string pages;
+        for (int page = 1; page <= count; ++page) {
+            const std::string heading = "Page " + std::to_string(page);
+            pages += std::string(72 - heading.size(), ' ') + heading + "\n\nQ.  Yes?\nA.  No.\n";
+        }
+        return pages;
+    };
     const struct {
         const char* name;
         std::string text;
@@ -1032,6 +1056,8 @@ TEST_F(ImporaHostTest, ATextOfTooManyPagesIsRefusedBeforeItsLayoutIsAnalysed) {
     } cases[] = {
         {"65,536 pages ended by form feeds", formFeeds(65536), true},
         {"65,536 pages opened by headings", headings(65536), true},
+        {"65,536 pages opened by headings behind the UTF-8 mark", "\xEF\xBB\xBF" + headings(65536), true},
+        {"100,000 pages of two lines opened by headings at the right", rightHeadings(100000), true},
         {"65,535 pages ended by form feeds", formFeeds(65535), false},
         {"65,535 pages opened by headings", headings(65535), false},
     };
@@ -1310,3 +1336,198 @@ TEST_F(ImporaHostTest, AGreekTextIsRefusedNamingItsLettersAndLineOnScreenAndInTh
     EXPECT_NE(logged.find(named, at), std::string::npos) << logged;
 }
 
+namespace {
+
+// The host's log, beside the viewer's in the user's Documents folder.
+fs::path hostLog() {
+    return fs::path(plat::sys::knownFolder(plat::sys::KnownFolder::Documents)) / "Folvia" / "Log" /
+           "impora-host.log";
+}
+
+// The file dialog of a wizard's Browse or Load File, answered with the file typed into it.
+std::function<int(ui::Dialog&)> chooseInFileDialog(const fs::path& file) {
+    return [file](ui::Dialog&) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* chooser = top->isVisible() ? top->findChild<QFileDialog*>() : nullptr;
+            if (chooser == nullptr) continue;
+            chooser->setDirectory(QString::fromStdString(file.parent_path().string()));
+            if (auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(QString::fromStdString(file.filename().string()));
+            QMetaObject::invokeMethod(chooser, "accept");
+            return -1;
+        }
+        return static_cast<int>(ui::IDOK);
+    };
+}
+
+}  // namespace
+
+// A file the key-facts wizard, the document wizard's load file or the designations wizard
+// refuses reaches the host's log with the reason the user read, as a refused transcript does:
+// texts whose Greek letters the system cannot keep, and a designation file gone before Next.
+TEST_F(ImporaHostTest, RefusalsOfKeyFactsLoadFilesAndDesignationsReachTheLog) {
+    const std::string greek = "Title,Start Date\r\n\xCE\xA9 meeting,03/05/2014\r\n";
+    const fs::path facts = dir / "facts.csv";
+    const fs::path load = dir / "load.csv";
+    const fs::path designations = dir / "designations.csv";
+    const fs::path gone = dir / "gone.csv";
+    for (const fs::path& file : {facts, load, designations, gone}) testsupport::writeFile(file, greek);
+    const auto typeIntoFileField = [](const fs::path& file) {
+        return [file](ui::Dialog& wizard) {
+            auto* sheet = dynamic_cast<ui::PropertySheet*>(&wizard);
+            ASSERT_NE(sheet, nullptr);
+            ui::Control edit = sheet->activePage()->control(4072);
+            ASSERT_TRUE(edit.isValid());
+            edit.setText("");
+            edit.typeText(plat::fs::fromHost(file.string()));
+            press(wizard, kNext);
+            press(wizard, kCancel);
+        };
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::function<void(ui::Dialog&)> onWizard;
+        std::function<int(ui::Dialog&)> otherDialog;
+        std::string logged;  // the log's line, after "Input refused: "
+    } cases[] = {
+        {"key facts", {"keyfacts"}, typeIntoFileField(facts), nullptr, ""},
+        {"load file",
+         {"document"},
+         [](ui::Dialog& wizard) {
+             ASSERT_TRUE(press(wizard, 4002)) << "Load File...";
+             press(wizard, kNext);
+             press(wizard, kCancel);
+         },
+         chooseInFileDialog(load),
+         ""},
+        {"designations",
+         {"designations", designations.string()},
+         [](ui::Dialog& wizard) {
+             press(wizard, kNext);
+             press(wizard, kCancel);
+         },
+         nullptr,
+         ""},
+        {"designations, the file gone",
+         {"designations", gone.string()},
+         [gone](ui::Dialog& wizard) {
+             fs::remove(gone);
+             press(wizard, kNext);
+             press(wizard, kCancel);
+         },
+         nullptr,
+         "The file does not exist: " + gone.string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        user.boxes.clear();
+        user.onWizard = c.onWizard;
+        user.otherDialog = c.otherDialog;
+        CVXLogger::Reset();
+        run(c.args);
+        CVXLogger::Reset();
+        ASSERT_FALSE(user.boxes.empty());
+        const std::string& box = user.boxes.front();
+        if (c.logged.empty()) {
+            EXPECT_NE(box.find("cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA (the first on line 2)"),
+                      std::string::npos)
+                << box;
+        }
+        const std::string logged = testsupport::readFile(hostLog());
+        EXPECT_NE(logged.find("Input refused: " + (c.logged.empty() ? box : c.logged)), std::string::npos)
+            << logged;
+    }
+}
+
+// After the designations' host refuses a file whose text cannot be kept, the user reads why in
+// one box, with OK alone: no second box blames another program with Retry as its default, so
+// Enter does not bring the refusal back. The wizard stays on its file page.
+TEST_F(ImporaHostTest, ARefusedDesignationFileIsToldOnceWithoutRetry) {
+    const fs::path greek = dir / "designations.csv";
+    testsupport::writeFile(greek,
+                           "Transcript,Start Page,Start Line,End Page,End Line\r\n\xCE\xA9,3,4,3,9\r\n");
+    // Enter answers every box; a box that came back more than twice is cancelled, to end a loop.
+    user.boxesBeforeCancel = 3;
+    bool stayed = false;
+    user.onWizard = [&](ui::Dialog& wizard) {
+        press(wizard, kNext);
+        stayed = controlShown(6914);  // the file page's Browse
+        press(wizard, kCancel);
+    };
+    EXPECT_EQ(run({"designations", greek.string()}), imporahost::kExitNotAll);
+    ASSERT_EQ(user.boxes.size(), 1u) << user.boxes.back();
+    EXPECT_NE(user.boxes[0].find("cannot be kept: U+03A9 GREEK CAPITAL LETTER OMEGA"), std::string::npos)
+        << user.boxes[0];
+    EXPECT_EQ(ui::buttonAnswers(user.boxFlags[0]), std::vector<int>{ui::IDOK});
+    EXPECT_TRUE(stayed);
+}
+
+// SIGTERM or SIGINT while LibreOffice converts a word-processor file stops the conversion as
+// Cancel does: the converter (a stand-in that would run for ten minutes) is ended at once,
+// nothing is said, and the wizard keeps its first page until the program leaves. Each run is a
+// process of its own: a signal ends every window loop of the process it reaches. A conversion
+// the signal does not stop runs to LibreOffice's time limit, whose box fails the run.
+TEST_F(ImporaHostTest, ASignalDuringAWordProcessorConversionStopsTheConverter) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(
+            {
+                const fs::path office = testsupport::makeTempDir("office");
+                const fs::path pidFile = office / "pid";
+                testsupport::writeFile(office / "soffice",
+                                       "#!/bin/sh\necho $$ > '" + pidFile.string() + "'\nexec sleep 600\n");
+                fs::permissions(office / "soffice", fs::perms::owner_all);
+                const char* path = std::getenv("PATH");
+                ::setenv("PATH", (office.string() + ":" + (path != nullptr ? path : "")).c_str(), 1);
+                const fs::path document = dir / "Brief.docx";
+                testsupport::writeFile(document, "{\\rtf1 Brief\\par}");
+                // The signal comes once the converter runs.
+                int converter = 0;
+                QTimer watch;
+                watch.setInterval(10);
+                QObject::connect(&watch, &QTimer::timeout, [&] {
+                    if (converter != 0) return;
+                    std::ifstream in(pidFile);
+                    if (!(in >> converter)) return;
+                    ::raise(signal);
+                });
+                watch.start();
+                // A conversion the signal did not stop ends at LibreOffice's time limit with a box
+                // saying so: the run ends there, with the box.
+                user.onBox = [&](const ui::MessageBoxRequest& box) {
+                    std::cerr << "a box came: " << box.text << std::endl;
+                    if (converter != 0) ::kill(converter, SIGKILL);
+                    std::error_code ignored;
+                    fs::remove_all(testsupport::testRoot(), ignored);
+                    std::_Exit(1);
+                };
+                bool stayed = false;
+                user.onWizard = [&](ui::Dialog& wizard) {
+                    press(wizard, kNext);
+                    stayed = onFirstPage();
+                    press(wizard, kCancel);
+                };
+                outDir = testsupport::makeTempDir("out");
+                run({"pub", document.string(), "--out", outDir.string()});
+                watch.stop();
+                // The stand-in is gone, or a zombie its runner has not reaped yet.
+                std::string state;
+                if (converter != 0) {
+                    std::ifstream stat("/proc/" + std::to_string(converter) + "/stat");
+                    std::string pid;
+                    std::string name;
+                    stat >> pid >> name >> state;
+                }
+                const bool stopped = converter != 0 && (state.empty() || state == "Z");
+                std::cerr << "converter " << converter << " stopped " << stopped
+                          << ", stayed on the first page " << stayed << std::endl;
+                if (converter != 0 && !stopped) ::kill(converter, SIGKILL);
+                std::error_code ignored;
+                fs::remove_all(testsupport::testRoot(), ignored);
+                std::exit(stopped && stayed ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}

@@ -215,7 +215,9 @@ TEST_F(LoadFileParserTest, Utf16FilesAreReadAndUnreadableOnesRefused) {
         EXPECT_FALSE(parser.Open(write(bytes)));
         plat::msgbox::setSink(previous);
         EXPECT_EQ(sink.texts.size(), 1u);
-        if (!sink.texts.empty()) EXPECT_NE(sink.texts[0].find(why), std::string::npos) << sink.texts[0];
+        if (!sink.texts.empty()) {
+            EXPECT_NE(sink.texts[0].find(why), std::string::npos) << sink.texts[0];
+        }
         EXPECT_EQ(parser.GetPath(), "");
     }
 }

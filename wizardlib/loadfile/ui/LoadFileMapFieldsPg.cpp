@@ -543,6 +543,8 @@ void CLoadFileMapFieldsPg::ShowRowErrors() {
     std::string path = mgr != nullptr ? mgr->GetLoadFilePath() : std::string();
     const std::size_t slash = path.find_last_of("/\\");
     if (slash != std::string::npos) path.erase(0, slash + 1);
+    // Every problem reaches the log, which has room for all of them.
+    for (const std::string& error : errors) VXLogPPWarnF("Load file %s: %s", path.c_str(), error.c_str());
     constexpr std::size_t kShown = 20;
     std::string text = "Problems found in the rows of " + path + ":\n";
     for (std::size_t i = 0; i < errors.size() && i < kShown; ++i) text += "\n" + errors[i];

@@ -469,6 +469,38 @@ TEST_F(Jbig2PluginTest, APageOfMillionsOfRowsIsRefusedBeforeItIsDecoded) {
     EXPECT_EQ(plat::jbig2::DecoderRuns(), runs);
 }
 
+// Files whose regions paint many times their page (a pattern dictionary, or a halftone grid in
+// 16 bit planes, on a page of 64 x 16-row stripes; a page refined three times; one symbol placed
+// 65,000 times) took 5 to 19 s to open: the image refuses each, naming the codec's error, before
+// the decoder starts.
+TEST_F(Jbig2PluginTest, RegionsPaintingManyTimesTheirPageAreRefusedBeforeTheyAreDecoded) {
+    // A page of unknown height is decoded for its height, before its lines.
+    const char* const height = "JBIG2 Decompress error 11 retrieving property 'Page Height'.";
+    const char* const page = "JBIG2 Decompress error 11 decompressing page.";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"patterns on a striped page", jbig2files::stripedPageOfPatterns(), height},
+        {"a halftone on a striped page", jbig2files::stripedPageOfHalftone(), height},
+        {"three refinements of the page", jbig2files::pageOfRefinements(), page},
+        {"one symbol 65,000 times", jbig2files::pageOfOneSymbolManyTimes(), page},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(file("costly.jb2"), c.bytes);
+        const std::uint64_t runs = plat::jbig2::DecoderRuns();
+        CTzImageFIImpl image(false);
+        g_strLastImageError.clear();
+        const std::clock_t started = std::clock();
+        EXPECT_EQ(image.Load(file("costly.jb2"), 0), 0);
+        EXPECT_LT(double(std::clock() - started) / CLOCKS_PER_SEC, 0.5);
+        EXPECT_EQ(g_strLastImageError, c.error);
+        EXPECT_EQ(plat::jbig2::DecoderRuns(), runs);
+    }
+}
+
 // A file declaring ten pages that holds page information for the first only: the pages after it
 // fail without being decoded.
 TEST_F(Jbig2PluginTest, PagesWithoutPageInformationAreNotDecoded) {

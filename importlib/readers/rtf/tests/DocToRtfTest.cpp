@@ -119,10 +119,11 @@ TEST(DocToRtf, GivesItsCodesForEachFailure) {
         EXPECT_EQ(refusing.Convert(source.string(), target), CDocToRtf::kRefused);
         EXPECT_EQ(refusing.GetDetails(), failure.details);
         EXPECT_FALSE(stdfs::exists(target));
-        if (&failure == &failures[0])
+        if (&failure == &failures[0]) {
             EXPECT_EQ(refusing.GetConverterLines(),
                       (std::vector<std::string>{"convert in.doc -> out.rtf",
                                                 "Error: source file could not be loaded", ""}));
+        }
     }
 
     CDocToRtf sleeping(OptionsFor(StandIn("sleep 30\n"), 1));

@@ -46,8 +46,9 @@ TEST(RtfReader, ReadsTextAndStopsWithTheCodeOfTheFirstError) {
     const Row rows[] = {
         {"plain text and paragraphs", "{\\rtf1 Hello\\par World\\line}", kRtfOk, "Hello\nWorld\n"},
         {"line ends in the source are not text", "{\\rtf1 a\r\nb\\\nc}", kRtfOk, "ab\nc"},
-        {"control symbols", "{\\rtf1 \\{\\}\\\\\\~\\-\\_\\tab\\ldblquote\\rquote\\bullet}", kRtfOk,
-         "{}\\ --\t\"'*"},
+        {"control symbols; the quotes curly as the document holds them",
+         "{\\rtf1 \\{\\}\\\\\\~\\-\\_\\tab\\ldblquote\\rdblquote\\lquote\\rquote\\bullet}", kRtfOk,
+         "{}\\ --\t\x93\x94\x91\x92*"},
         {"unknown words are dropped with their parameter", "{\\rtf1 \\foo-12 x\\bar y}", kRtfOk, "xy"},
         {"an ignorable group with another word is skipped", "{\\rtf1 A{\\*\\generator Tool;}B}", kRtfOk,
          "AB"},

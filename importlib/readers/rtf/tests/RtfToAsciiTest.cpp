@@ -117,7 +117,9 @@ TEST(RtfToAscii, LaysParagraphsOutOnTheGrid) {
         {"right and full justification change nothing",
          "\\qr AB\\par\\qj CD\\par",
          {Label(1, "AB"), Label(2, "CD")}},
-        {"mapped characters", "\\'17\\'85\\'93\\'94\\'9a\\'e9\\par", {Label(1, "*.\"\"`\xe9")}},
+        {"23 is an asterisk; the marks and letters of Windows-1252 stay",
+         "\\'17\\'85\\'93\\'94\\'91\\'92\\'9a\\'e9\\ldblquote\\rquote\\par",
+         {Label(1, "*\x85\x93\x94\x91\x92\x9a\xe9\x93\x92")}},
         {"a table row starts at its left edge; cells end with a tab",
          "\\trowd\\trleft720 A\\cell B\\cell\\row",
          {Label(1, "      A     B     ")}},
@@ -412,7 +414,7 @@ TEST(RtfToAscii, ATranscriptTypedWithItsNumbersKeepsItsOwnLines) {
             rtf += text;
             rtf += line == 3 ? "\\tab caf\\u233\\'e9 \\ldblquote x\\rdblquote\\par " : "\\par ";
             expected += text;
-            expected += line == 3 ? "\tcaf\xe9 \"x\"\r\n" : "\r\n";
+            expected += line == 3 ? "\tcaf\xe9 \x93x\x94\r\n" : "\r\n";
         }
     }
     const Converted converter = ConvertRtf(rtf + "}");
@@ -489,7 +491,7 @@ TEST(RtfToAscii, ATranscriptTypedWithoutNumbersInItsOwnPagesKeepsItsOwnLines) {
         for (int line = 1; line <= 25; ++line) {
             const std::string text = "     Q. Page " + std::to_string(page) + " line " + std::to_string(line);
             rtf += text + (line == 3 ? "\\tab caf\\u233\\'e9 \\ldblquote x\\rdblquote" : "");
-            expected += text + (line == 3 ? "\tcaf\xe9 \"x\"" : "") + "\r\n";
+            expected += text + (line == 3 ? "\tcaf\xe9 \x93x\x94" : "") + "\r\n";
             rtf += "\\par ";
         }
     }
@@ -520,6 +522,32 @@ TEST(RtfToAscii, ATranscriptTypedWithoutNumbersInItsOwnPagesKeepsItsOwnLines) {
     const Converted full = ConvertRtf("{\\rtf1 " + Paragraphs(1, 53) + "\\page " + Paragraphs(61, 70) + "}");
     ASSERT_TRUE(full.ok);
     EXPECT_TRUE(full.ownLines);
+}
+
+// Pages headed "Page N" or "Page N of M" in sequence, without page breaks, are the document's own
+// pages as its breaks would set them: each paragraph comes out as one line, the heading too, for
+// the text reader to find.
+TEST(RtfToAscii, PagesHeadedPageNOfMWithoutBreaksKeepTheirOwnLines) {
+    for (const std::string of : {"", " of 3"}) {
+        SCOPED_TRACE("Page N" + std::string(of.empty() ? "" : " of M"));
+        std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\fs20 ";
+        std::string expected;
+        for (int page = 1; page <= 3; ++page) {
+            const std::string heading = std::string(30, ' ') + "Page " + std::to_string(page) + of;
+            rtf += heading + "\\par\\par ";
+            expected += heading + "\r\n\r\n";
+            for (int line = 1; line <= 25; ++line) {
+                const std::string text =
+                    "     Q. Page " + std::to_string(page) + " line " + std::to_string(line);
+                rtf += text + "\\par ";
+                expected += text + "\r\n";
+            }
+        }
+        const Converted converter = ConvertRtf(rtf + "}");
+        ASSERT_TRUE(converter.ok);
+        EXPECT_TRUE(converter.ownLines);
+        EXPECT_EQ(converter.text, expected);
+    }
 }
 
 TEST(RtfToAscii, OwnPagesAreToldByTheirBreaksLengthsAndLines) {
