@@ -308,6 +308,9 @@ bool CBundleManager::CreateWorkingFolder() {
     const std::string folder = temp + NewGuidString() + "/";
     if (plat::fs::exists(folder)) removeFolder(folder);
     if (plat::fs::makeDirectory(folder) != 0) return false;
+    // The bundle owns the folder (and removes it) only once it is complete: one left half made
+    // goes at once.
+    ScopeGuard unmade([&folder] { removeFolder(folder); });
     plat::fs::copyFile(m_strAppDataFolder + kBlankLogo, folder + kBlankLogo, true);
 
     // The DTDs travel with the bundle. Without an installed bundle DTD the others are optional.
@@ -326,6 +329,7 @@ bool CBundleManager::CreateWorkingFolder() {
     CPubBundlePublisher publisher = bundle->GetPublisher();
     publisher.m_strLogo = kBlankLogo;
     bundle->SetPublisher(publisher, false);
+    unmade.Dismiss();
     return true;
 }
 

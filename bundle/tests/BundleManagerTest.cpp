@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "bundle/model/PubBundle.h"
 #include "bundle/model/TranscriptLinks.h"
 #include "bundle/tests/BundleTestSupport.h"
+#include "bundle/xml/DtdFolder.h"
 #include "devkit/VXLogger.h"
 #include "foundation/events/EventProducer.h"
 #include "foundation/files/StdFolders.h"
@@ -224,6 +226,42 @@ TEST_F(BundleManagerTest, ATriedBundleReplacesTheOpenOneOnlyWhenItsAttemptSuccee
         current->NotifyAdded(CContentId(CContentId::kindDocument, current->GetExhibitMap().begin()->first)));
     EXPECT_FALSE(current->NotifyAdded(CContentId(CContentId::kindDocument, tried)));
     EXPECT_EQ((std::vector<std::string>{"25000/22", "25000/11", "25300/11"}), recorder.m_events);
+}
+
+// A new bundle whose working folder fails half made (a DTD that cannot be copied into it) is not
+// tried: the open bundle stays current with nothing fired, and no folder of the new one is left
+// behind.
+TEST_F(BundleManagerTest, ATriedBundleWhoseFolderFailsHalfMadeLeavesTheOpenOneAndNoFolder) {
+    MakeWorkingBundle();
+    CPubBundle* open = m_manager->GetCurrentBundle();
+    const std::string transcriptPath = m_manager->GetTranscriptPath(CContentId(0, kTranscript));
+    const fs::path temp = GetTempFolderPath();
+    const auto listing = [&temp] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temp)) names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = listing();
+    // A DTD folder whose link DTD is a folder: the working folder is made, the copy into it fails.
+    const fs::path dtds = testsupport::makeTempDir("dtds");
+    fs::copy_file(fs::path(BUNDLE_TEST_DTD_DIR) / "bundle2003_07_25.dtd", dtds / "bundle2003_07_25.dtd");
+    fs::create_directories(dtds / "transcriptlinkdata2003_07_25.dtd");
+    EventRecorder recorder({{25000, 21}, {25000, 22}});
+    bool attempted = false;
+    SetDtdFolder(dtds.string());
+    const bool kept = m_manager->TryNewBundle(
+        [&] {
+            attempted = true;
+            return true;
+        },
+        {});
+    SetDtdFolder(BUNDLE_TEST_DTD_DIR);
+    EXPECT_FALSE(kept);
+    EXPECT_FALSE(attempted);
+    EXPECT_EQ(m_manager->GetCurrentBundle(), open);
+    EXPECT_EQ(testsupport::readFile(transcriptPath), "transcript bytes");
+    EXPECT_TRUE(recorder.m_events.empty());
+    EXPECT_EQ(listing(), before) << "a folder of the new bundle was left behind";
 }
 
 TEST_F(BundleManagerTest, BundlePathFollowsWhereTheBundleCameFrom) {
