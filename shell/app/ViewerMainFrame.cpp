@@ -412,6 +412,9 @@ bool CViewerMainFrame::ShowTranscript(std::unique_ptr<SPreparedTranscript> prepa
     CPublisherAppManager* manager = RqxGetAppManager();
     CSignatureSelectionMap selections;
     if (manager) std::swap(selections, manager->m_signatureSelections);
+    ScopeGuard giveBack([&] {
+        if (manager) manager->m_signatureSelections = std::move(selections);
+    });
     const CContentId id(CContentId::kindTranscript, record.m_strGUID);
     const bool shown = ShowInNewBundle(
         CContentId::kindTranscript, id, [&](CPubBundle& bundle) { bundle.AddTranscript(record, false); },
@@ -421,10 +424,8 @@ bool CViewerMainFrame::ShowTranscript(std::unique_ptr<SPreparedTranscript> prepa
             m_pTempCopy = std::move(prepared->tempCopy);
             m_pReadableCopy = std::move(prepared->readableCopy);
         });
-    if (!shown) {
-        if (manager) manager->m_signatureSelections = std::move(selections);
-        return false;
-    }
+    if (!shown) return false;
+    giveBack.Dismiss();
     m_pAuxData = std::move(aux);
     CollapseNavigationForPage();
     CPubBundle* bundle = currentBundle();

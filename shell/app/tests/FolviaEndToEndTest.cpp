@@ -441,8 +441,14 @@ TEST(FolviaEndToEnd, AnOpenThatFailsOrIsDeclinedLeavesWhatWasOpen) {
                                                                            return d.result();
                                                                        }}});
 
-    viewer.OpenTranscript(viewertest::SampleViewer::SortedTranscripts().front().second);
+    const std::string openTranscript = viewertest::SampleViewer::SortedTranscripts().front().second;
+    viewer.OpenTranscript(openTranscript);
     viewer.OpenExhibit(exhibitId);
+    // The reader's choice of signatures for the open transcript outlives every open that fails.
+    CSignatureSelectionMap& choices = RqxGetAppManager()->m_signatureSelections;
+    CTXAuxData chosen;
+    chosen.m_nSignatureCount = 1;
+    choices.Store(openTranscript, chosen);
     const Shown before = shownBy(*frame);
     ASSERT_EQ(before.pages.size(), 2u);
     ASSERT_EQ(before.tree.size(), 3u);
@@ -471,6 +477,7 @@ TEST(FolviaEndToEnd, AnOpenThatFailsOrIsDeclinedLeavesWhatWasOpen) {
         EXPECT_EQ(shownBy(*frame), before);
         EXPECT_EQ(CBundleManager::GetInstance()->GetCurrentBundle()->GetTranscriptCount(), 3);
         EXPECT_EQ(filesInTemp(), files) << "the file left something behind";
+        EXPECT_TRUE(choices.Contains(openTranscript)) << "the open transcript's choices were lost";
     }
 
     // A good copy of the exhibit shown replaces the bundle. The page it leaves keeps its own word
