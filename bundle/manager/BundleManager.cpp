@@ -20,6 +20,7 @@
 #include "devkit/VXLogger.h"
 #include "foundation/events/EventDispatcher.h"
 #include "foundation/files/FileText.h"
+#include "foundation/files/ScopeGuard.h"
 #include "foundation/files/StdFolderCopy.h"
 #include "foundation/files/StdFolders.h"
 #include "foundation/files/XDirectory.h"
@@ -307,6 +308,9 @@ bool CBundleManager::CreateWorkingFolder() {
     const std::string folder = temp + NewGuidString() + "/";
     if (plat::fs::exists(folder)) removeFolder(folder);
     if (plat::fs::makeDirectory(folder) != 0) return false;
+    // The bundle owns the folder (and removes it) only once it is complete: one left half made
+    // goes at once.
+    ScopeGuard unmade([&folder] { removeFolder(folder); });
     plat::fs::copyFile(m_strAppDataFolder + kBlankLogo, folder + kBlankLogo, true);
 
     // The DTDs travel with the bundle. Without an installed bundle DTD the others are optional.
@@ -325,6 +329,7 @@ bool CBundleManager::CreateWorkingFolder() {
     CPubBundlePublisher publisher = bundle->GetPublisher();
     publisher.m_strLogo = kBlankLogo;
     bundle->SetPublisher(publisher, false);
+    unmade.Dismiss();
     return true;
 }
 
@@ -365,14 +370,42 @@ bool CBundleManager::NewBundle(std::string& folder) {
     folder.clear();
     CloseCurrentBundle();
     m_pReader.reset();
-    CPubBundle* bundle = GetCurrentBundle();
-    bundle->SetSingleFile(true);
+    if (!MakeSingleFileBundle()) return false;
+    folder = GetCurrentBundle()->GetBundleFolder();
+    return true;
+}
+
+bool CBundleManager::MakeSingleFileBundle() {
+    GetCurrentBundle()->SetSingleFile(true);
     // A bundle without file refuses transcripts and exhibits: the folder is what makes it usable.
     if (!CreateWorkingFolder()) {
         VXLogPPErrorF("Unable to make the working folder of a new bundle in %s", GetTempFolderPath().c_str());
         return false;
     }
-    folder = bundle->GetBundleFolder();
+    return true;
+}
+
+bool CBundleManager::TryNewBundle(const std::function<bool()>& attempt,
+                                  const std::function<void()>& beforeSwitch) {
+    // The open bundle, its package reader and its folder wait aside untouched; on every way out
+    // but a kept attempt they are current again, and the new bundle goes with its folder.
+    std::unique_ptr<CPubBundle> open = std::move(m_pBundle);
+    std::unique_ptr<CReaderPTZ> openReader = std::move(m_pReader);
+    std::unique_ptr<CPubBundle> tried;
+    ScopeGuard putBack([&] {
+        tried = std::exchange(m_pBundle, std::move(open));
+        m_pReader = std::move(openReader);
+        tried.reset();
+    });
+    if (!MakeSingleFileBundle() || !attempt()) return false;
+    putBack.Dismiss();
+    tried = std::exchange(m_pBundle, std::move(open));
+    m_pReader = std::move(openReader);
+    if (beforeSwitch) beforeSwitch();
+    Fire(kBundleEventCategory, kBundleEventClosing);
+    DropCurrentBundle();
+    m_pReader.reset();
+    m_pBundle = std::move(tried);
     return true;
 }
 

@@ -60,6 +60,15 @@ public:
     // Drops the open bundle and makes a new empty one with a working folder, marked as made for
     // a single file; `folder` gets that folder. False (folder empty) when it cannot be made.
     bool NewBundle(std::string& folder);
+    // Tries a new bundle, as NewBundle makes it, in the open one's place before anything of the
+    // open one goes. `attempt` runs with the new bundle current while the open one waits aside,
+    // whole; nothing is fired for either meanwhile, so what fills the new bundle fills it
+    // unannounced. When the attempt gives false (or throws) the new bundle goes, with its
+    // folder, and the open one is current again as it was: false. When it gives true the open
+    // one is current again for `beforeSwitch` (what shows it lets go of it), then 25000/22
+    // fires, it goes, and the new bundle takes its place: true. False, with nothing changed and
+    // the attempt not run, when the new bundle's folder cannot be made.
+    bool TryNewBundle(const std::function<bool()>& attempt, const std::function<void()>& beforeSwitch);
     bool IsCurrentBundleEmpty();
     bool HasPackagePath();
     // A bundle opened from a package or a folder has a path; a single-file or empty one none.
@@ -108,6 +117,9 @@ private:
     CBundleManager();
     ~CBundleManager() override;
     void DropCurrentBundle();
+    // Marks the current bundle as made for a single file and gives it a working folder; false
+    // when the folder cannot be made.
+    bool MakeSingleFileBundle();
     std::string LinkFilePath(const CContentId& id);
 
     std::unique_ptr<CPubBundle> m_pBundle;

@@ -189,7 +189,7 @@ void CPubBundle::FireTranscriptEvent(int code, int number, const CPubBundleTrans
     Fire(&event);
 }
 
-bool CPubBundle::AddTranscript(CPubBundleTranscript& transcript) {
+bool CPubBundle::AddTranscript(CPubBundleTranscript& transcript, bool notify) {
     if (m_strFilePath.empty() || m_transcripts.count(transcript.m_strGUID) != 0) return false;
     if (transcript.m_nPID == 0) {
         unsigned highest = 0;
@@ -199,7 +199,7 @@ bool CPubBundle::AddTranscript(CPubBundleTranscript& transcript) {
     }
     m_transcripts.emplace(transcript.m_strGUID, transcript);
     const bool saved = SaveChange();
-    FireTranscriptEvent(kBundleEventAdded, transcript.m_nPID, transcript);
+    if (notify) FireTranscriptEvent(kBundleEventAdded, transcript.m_nPID, transcript);
     return saved;
 }
 
@@ -213,19 +213,35 @@ bool CPubBundle::AddExhibit(CPubBundleExhibit& exhibit, bool notify) {
     exhibit.m_strExhibitNum = IntText(NextLocatorNumber());
     m_exhibits.emplace(exhibit.m_strGUID, exhibit);
     const bool saved = SaveChange();
-    if (notify) {
-        // Consumers of the notification see the caller's record with its title taken from the
-        // name; the stored copy keeps the record as it was given.
-        exhibit.m_strExhibitTitle = exhibit.m_strExhibitName;
-        exhibit.UpdateSortKey();
-        CPubBundleDocumentEvent event(kBundleEventAdded,
-                                      CContentId(CContentId::kindDocument, exhibit.m_strGUID), &exhibit);
-        // The navigation tree lists the exhibit without opening it: the caller opens it, so that an
-        // exhibit that cannot be shown says so once.
-        event.m_bFlag2 = false;
-        Fire(&event);
-    }
+    if (notify) FireExhibitAdded(exhibit);
     return saved;
+}
+
+void CPubBundle::FireExhibitAdded(CPubBundleExhibit& exhibit) {
+    // Consumers of the notification see the record with its title taken from the name; the
+    // stored copy keeps the record as it was given.
+    exhibit.m_strExhibitTitle = exhibit.m_strExhibitName;
+    exhibit.UpdateSortKey();
+    CPubBundleDocumentEvent event(kBundleEventAdded, CContentId(CContentId::kindDocument, exhibit.m_strGUID),
+                                  &exhibit);
+    // The navigation tree lists the exhibit without opening it: the caller opens it, so that an
+    // exhibit that cannot be shown says so once.
+    event.m_bFlag2 = false;
+    Fire(&event);
+}
+
+bool CPubBundle::NotifyAdded(const CContentId& id) {
+    if (id.m_nKind == CContentId::kindTranscript) {
+        const auto found = m_transcripts.find(id.m_strId);
+        if (found == m_transcripts.end()) return false;
+        FireTranscriptEvent(kBundleEventAdded, found->second.m_nPID, found->second);
+        return true;
+    }
+    const auto found = m_exhibits.find(id.m_strId);
+    if (id.m_nKind != CContentId::kindDocument || found == m_exhibits.end()) return false;
+    CPubBundleExhibit announced = found->second;
+    FireExhibitAdded(announced);
+    return true;
 }
 
 int CPubBundle::NextLocatorNumber() {

@@ -102,8 +102,12 @@ public:
     // taken; updates and removals fail when the key is absent. A change that was made but whose
     // bundle.xml could not be written also gives false: the change stays in memory and the
     // bundle stays modified.
-    bool AddTranscript(CPubBundleTranscript& transcript);
+    // Without `notify` an add fires nothing: NotifyAdded announces it later.
+    bool AddTranscript(CPubBundleTranscript& transcript, bool notify = true);
     bool AddExhibit(CPubBundleExhibit& exhibit, bool notify);
+    // Fires for the record of the id what its add with notice fires (25000/11 for a transcript,
+    // 25300/11 for an exhibit); false when the bundle holds no record of that id and kind.
+    bool NotifyAdded(const CContentId& id);
     bool UpdateTranscript(const CPubBundleTranscript& transcript);
     bool UpdateExhibit(const CPubBundleExhibit& exhibit);
     // Also deletes the transcript's file, link file and video-synchronisation file, but only
@@ -150,6 +154,8 @@ protected:
     bool SaveChange();
     // Fires a transcript event (25000 with `code`) naming the transcript.
     void FireTranscriptEvent(int code, int number, const CPubBundleTranscript& transcript);
+    // Fires 25300/11 for the exhibit, its title taken from its name.
+    void FireExhibitAdded(CPubBundleExhibit& exhibit);
     // Deletes the file when it lies inside the bundle folder; a missing file is no error.
     void DeleteBundleFile(const std::string& path);
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <stdexcept>
 #include <string>
 
 #include "bundle/manager/BundleManager.h"
@@ -16,6 +18,7 @@
 #include "bundle/model/PubBundle.h"
 #include "bundle/model/TranscriptLinks.h"
 #include "bundle/tests/BundleTestSupport.h"
+#include "bundle/xml/DtdFolder.h"
 #include "devkit/VXLogger.h"
 #include "foundation/events/EventProducer.h"
 #include "foundation/files/StdFolders.h"
@@ -149,6 +152,116 @@ TEST_F(BundleManagerTest, NewBundleReplacesTheOpenOneWithASingleFileBundle) {
     transcript.m_strLocatorType = "FULL";
     EXPECT_TRUE(fresh->AddTranscript(transcript));
     EXPECT_EQ(1, fresh->GetTranscriptCount());
+}
+
+// A new single-file bundle tried in place of the open one: while the attempt runs it is current and
+// fills unannounced; an attempt that fails or throws leaves the open bundle, its folder and its
+// files as they were, with nothing fired; one that succeeds lets go of the open one while it is
+// still current, closes it and keeps the new one, whose records are announced when asked.
+TEST_F(BundleManagerTest, ATriedBundleReplacesTheOpenOneOnlyWhenItsAttemptSucceeds) {
+    MakeWorkingBundle();
+    CPubBundle* open = m_manager->GetCurrentBundle();
+    const std::string openFolder = open->GetBundleFolder();
+    const std::string transcriptPath = m_manager->GetTranscriptPath(CContentId(0, kTranscript));
+    EventRecorder recorder({{25000, 21}, {25000, 22}, {25000, 11}, {25300, 11}});
+    const auto fill = [this](const std::string& guid) {
+        CPubBundleTranscript transcript;
+        transcript.m_strGUID = guid;
+        transcript.SetTitle("Alone");
+        transcript.m_strLocatorPath = (testsupport::testRoot() / "alone.ptx").string();
+        transcript.m_strLocatorType = "FULL";
+        EXPECT_TRUE(m_manager->GetCurrentBundle()->AddTranscript(transcript, false));
+        CPubBundleExhibit exhibit;
+        exhibit.m_strExhibitName = "Ex 9";
+        EXPECT_TRUE(m_manager->GetCurrentBundle()->AddExhibit(exhibit, false));
+    };
+    const std::string tried = "b2222222-0000-4000-8000-000000000002";
+    std::string triedFolder;
+    const auto attempt = [&](bool succeeds) {
+        return [&, succeeds] {
+            CPubBundle* current = m_manager->GetCurrentBundle();
+            EXPECT_NE(current, open);
+            EXPECT_TRUE(current->IsSingleFile());
+            triedFolder = current->GetBundleFolder();
+            EXPECT_TRUE(fs::is_directory(triedFolder + "Transcripts"));
+            fill(tried);
+            return succeeds;
+        };
+    };
+    const auto unchanged = [&] {
+        EXPECT_EQ(m_manager->GetCurrentBundle(), open);
+        EXPECT_EQ(m_manager->GetTranscriptPath(CContentId(0, kTranscript)), transcriptPath);
+        EXPECT_EQ(testsupport::readFile(transcriptPath), "transcript bytes");
+        EXPECT_FALSE(triedFolder.empty() || fs::exists(triedFolder)) << "the tried bundle's folder stayed";
+        EXPECT_TRUE(recorder.m_events.empty());
+    };
+    bool letGo = false;
+    EXPECT_FALSE(m_manager->TryNewBundle(attempt(false), [&] { letGo = true; }));
+    EXPECT_FALSE(letGo);
+    unchanged();
+    triedFolder.clear();
+    EXPECT_THROW(m_manager->TryNewBundle(
+                     [&] {
+                         attempt(true)();
+                         throw std::runtime_error("attempt");
+                         return true;
+                     },
+                     {}),
+                 std::runtime_error);
+    unchanged();
+
+    ASSERT_TRUE(m_manager->TryNewBundle(attempt(true), [&] {
+        letGo = true;
+        EXPECT_EQ(m_manager->GetCurrentBundle(), open) << "still open while its pages close";
+        EXPECT_TRUE(recorder.m_events.empty());
+    }));
+    EXPECT_TRUE(letGo);
+    EXPECT_EQ(recorder.m_events, std::vector<std::string>{"25000/22"});
+    EXPECT_FALSE(fs::exists(openFolder));
+    CPubBundle* current = m_manager->GetCurrentBundle();
+    EXPECT_EQ(current->GetBundleFolder(), triedFolder);
+    ASSERT_EQ(current->GetExhibitMap().size(), 1u);
+    EXPECT_TRUE(current->NotifyAdded(CContentId(CContentId::kindTranscript, tried)));
+    EXPECT_TRUE(
+        current->NotifyAdded(CContentId(CContentId::kindDocument, current->GetExhibitMap().begin()->first)));
+    EXPECT_FALSE(current->NotifyAdded(CContentId(CContentId::kindDocument, tried)));
+    EXPECT_EQ((std::vector<std::string>{"25000/22", "25000/11", "25300/11"}), recorder.m_events);
+}
+
+// A new bundle whose working folder fails half made (a DTD that cannot be copied into it) is not
+// tried: the open bundle stays current with nothing fired, and no folder of the new one is left
+// behind.
+TEST_F(BundleManagerTest, ATriedBundleWhoseFolderFailsHalfMadeLeavesTheOpenOneAndNoFolder) {
+    MakeWorkingBundle();
+    CPubBundle* open = m_manager->GetCurrentBundle();
+    const std::string transcriptPath = m_manager->GetTranscriptPath(CContentId(0, kTranscript));
+    const fs::path temp = GetTempFolderPath();
+    const auto listing = [&temp] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temp)) names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = listing();
+    // A DTD folder whose link DTD is a folder: the working folder is made, the copy into it fails.
+    const fs::path dtds = testsupport::makeTempDir("dtds");
+    fs::copy_file(fs::path(BUNDLE_TEST_DTD_DIR) / "bundle2003_07_25.dtd", dtds / "bundle2003_07_25.dtd");
+    fs::create_directories(dtds / "transcriptlinkdata2003_07_25.dtd");
+    EventRecorder recorder({{25000, 21}, {25000, 22}});
+    bool attempted = false;
+    SetDtdFolder(dtds.string());
+    const bool kept = m_manager->TryNewBundle(
+        [&] {
+            attempted = true;
+            return true;
+        },
+        {});
+    SetDtdFolder(BUNDLE_TEST_DTD_DIR);
+    EXPECT_FALSE(kept);
+    EXPECT_FALSE(attempted);
+    EXPECT_EQ(m_manager->GetCurrentBundle(), open);
+    EXPECT_EQ(testsupport::readFile(transcriptPath), "transcript bytes");
+    EXPECT_TRUE(recorder.m_events.empty());
+    EXPECT_EQ(listing(), before) << "a folder of the new bundle was left behind";
 }
 
 TEST_F(BundleManagerTest, BundlePathFollowsWhereTheBundleCameFrom) {

@@ -50,15 +50,20 @@ struct CSimpleSearchClientUser::SBuild {
 
 CSimpleSearchClientUser::CSimpleSearchClientUser() = default;
 
+CSimpleSearchClientUser::ItemKey CSimpleSearchClientUser::KeyOf(const std::string& root,
+                                                                const std::string& id) {
+    return {withoutTrailingSeparator(root), id};
+}
+
 CSimpleSearchClientUser::~CSimpleSearchClientUser() {
     // A worker writes inside its item's folder: each ends before the folders go.
-    for (auto& [id, worker] : m_workers) {
+    for (auto& [key, worker] : m_workers) {
         if (worker.second.joinable()) worker.second.join();
         SItem item{std::move(worker.first->client), worker.first->root};
         RemoveItemFolder(item);
     }
     m_workers.clear();
-    for (auto& [id, item] : m_clients) RemoveItemFolder(item);
+    for (auto& [key, item] : m_clients) RemoveItemFolder(item);
     m_clients.clear();
 }
 
@@ -82,8 +87,9 @@ std::shared_ptr<CSearchVX> CSimpleSearchClientUser::GetSearchClientForItem(const
                                                                            const std::string& file) {
     VXLogPPDebug(__PRETTY_FUNCTION__);
     VXLogPPDebug(KVO_LOG_LOCATION("Locale: " + CTxImportLocale::QueryLocale(0)).c_str());
-    if (const auto it = m_clients.find(id); it != m_clients.end()) return it->second.client;
-    if (m_workers.count(id) != 0) return FinishWorkerBuild(id);
+    const ItemKey key = KeyOf(root, id);
+    if (const auto it = m_clients.find(key); it != m_clients.end()) return it->second.client;
+    if (m_workers.count(key) != 0) return FinishWorkerBuild(key);
 
     const std::shared_ptr<SBuild> build = PrepareBuild(root, id, type, file);
     if (!build) return {};
@@ -94,7 +100,8 @@ std::shared_ptr<CSearchVX> CSimpleSearchClientUser::GetSearchClientForItem(const
 bool CSimpleSearchClientUser::StartSearchClientBuild(const std::string& root, const std::string& id,
                                                      NDocumentsTbl::EDocType type, const std::string& file,
                                                      std::function<void()> finished) {
-    if (m_clients.count(id) != 0 || m_workers.count(id) != 0) return false;
+    const ItemKey key = KeyOf(root, id);
+    if (m_clients.count(key) != 0 || m_workers.count(key) != 0) return false;
     std::shared_ptr<SBuild> build = PrepareBuild(root, id, type, file);
     if (!build) return false;
     std::thread worker([build, finished = std::move(finished)] {
@@ -114,17 +121,26 @@ bool CSimpleSearchClientUser::StartSearchClientBuild(const std::string& root, co
         build->finished = true;
         if (finished) finished();
     });
-    m_workers.emplace(id, std::make_pair(std::move(build), std::move(worker)));
+    m_workers.emplace(key, std::make_pair(std::move(build), std::move(worker)));
     return true;
 }
 
-bool CSimpleSearchClientUser::IsSearchClientBuildFinished(const std::string& id) const {
-    const auto it = m_workers.find(id);
+bool CSimpleSearchClientUser::IsSearchClientBuildFinished(const std::string& root,
+                                                          const std::string& id) const {
+    const auto it = m_workers.find(KeyOf(root, id));
     return it != m_workers.end() && it->second.first->finished;
 }
 
-std::shared_ptr<CSearchVX> CSimpleSearchClientUser::FinishWorkerBuild(const std::string& id) {
-    const auto it = m_workers.find(id);
+std::shared_ptr<CSearchVX> CSimpleSearchClientUser::FindSearchClientForItem(const std::string& id) {
+    for (const auto& [key, item] : m_clients)
+        if (key.second == id) return item.client;
+    for (const auto& [key, worker] : m_workers)
+        if (key.second == id) return FinishWorkerBuild(ItemKey(key));
+    return {};
+}
+
+std::shared_ptr<CSearchVX> CSimpleSearchClientUser::FinishWorkerBuild(const ItemKey& key) {
+    const auto it = m_workers.find(key);
     if (it == m_workers.end()) return {};
     std::shared_ptr<SBuild> build = std::move(it->second.first);
     if (it->second.second.joinable()) it->second.second.join();
@@ -194,21 +210,22 @@ std::shared_ptr<CSearchVX> CSimpleSearchClientUser::AdoptBuild(SBuild& build) {
         return {};
     }
     build.client->SetDocType(build.type);
-    SItem& item = m_clients[build.id];
+    SItem& item = m_clients[KeyOf(build.root, build.id)];
     item = SItem{std::move(build.client), build.root};
     return item.client;
 }
 
-void CSimpleSearchClientUser::ReleaseSearchClientForItem(const std::string& id) {
+void CSimpleSearchClientUser::ReleaseSearchClientForItem(const std::string& root, const std::string& id) {
+    const ItemKey key = KeyOf(root, id);
     // A build still running ends first: its folder goes with the item.
-    if (m_workers.count(id) != 0) {
+    if (m_workers.count(key) != 0) {
         try {
-            FinishWorkerBuild(id);
+            FinishWorkerBuild(key);
         } catch (CVXException* e) {
             e->Delete();
         }
     }
-    const auto it = m_clients.find(id);
+    const auto it = m_clients.find(key);
     if (it == m_clients.end()) return;
     RemoveItemFolder(it->second);
     m_clients.erase(it);

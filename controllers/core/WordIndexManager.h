@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "foundation/events/EventConsumer.h"
 #include "foundation/events/EventProducer.h"
@@ -13,11 +14,13 @@
 class CSearchVX;
 class IExtractedExhibitFile;
 
-// Hands out one search client per content item: the first request in a run builds the item's
-// word index from scratch in a folder of its own inside the caller's index root; later requests
-// get the same client; releasing the item removes its folder. Every folder is made and removed
-// only inside the index root. A build may run on a worker thread (StartSearchClientBuild); the
-// manager itself is used from the interface thread only.
+// Hands out one search client per content item of an index root (a bundle's): the first request
+// in a run builds the item's word index from scratch in a folder of its own inside that root;
+// later requests get the same client; releasing the item removes its folder. Items of the same id
+// under two roots (a bundle and the one tried in its place, holding content of the same id) are
+// two items. Every folder is made and removed only inside the index root. A build may run on a
+// worker thread (StartSearchClientBuild); the manager itself is used from the interface thread
+// only.
 class CSimpleSearchClientUser {
 public:
     CSimpleSearchClientUser();
@@ -38,9 +41,12 @@ public:
     bool StartSearchClientBuild(const std::string& root, const std::string& id, NDocumentsTbl::EDocType type,
                                 const std::string& file, std::function<void()> finished);
     // Whether the item's worker build has ended (its client not taken yet).
-    bool IsSearchClientBuildFinished(const std::string& id) const;
-    // Drops the item's client and removes its index folder; nothing for an unknown id.
-    void ReleaseSearchClientForItem(const std::string& id);
+    bool IsSearchClientBuildFinished(const std::string& root, const std::string& id) const;
+    // A client of the id held under any root (a worker build of it is waited for and taken);
+    // empty when there is none. Throws as GetSearchClientForItem.
+    std::shared_ptr<CSearchVX> FindSearchClientForItem(const std::string& id);
+    // Drops the item's client and removes its index folder; nothing for an unknown item.
+    void ReleaseSearchClientForItem(const std::string& root, const std::string& id);
     // The exhibit's OCR file extracted for indexing (its path in `ocrPath`), or null.
     std::unique_ptr<IExtractedExhibitFile> OpenPexForIndexing(const std::string& path, std::string& ocrPath);
 
@@ -52,6 +58,9 @@ protected:
         std::string root;
     };
     struct SBuild;
+    // An item: its index root (without a trailing separator) and its id.
+    using ItemKey = std::pair<std::string, std::string>;
+    static ItemKey KeyOf(const std::string& root, const std::string& id);
     void RemoveItemFolder(SItem& item);
     // What the build of one item needs, made on the interface thread; null when the item cannot
     // be built (its exhibit's OCR file or its folder cannot be had).
@@ -62,11 +71,11 @@ protected:
     // Takes a finished build's client into the item map (throws as GetSearchClientForItem).
     std::shared_ptr<CSearchVX> AdoptBuild(SBuild& build);
     // Waits for the item's worker build, when one was started, and takes its client.
-    std::shared_ptr<CSearchVX> FinishWorkerBuild(const std::string& id);
+    std::shared_ptr<CSearchVX> FinishWorkerBuild(const ItemKey& key);
 
-    std::map<std::string, SItem> m_clients;
-    // Builds running (or finished, not yet taken) on worker threads, by item id.
-    std::map<std::string, std::pair<std::shared_ptr<SBuild>, std::thread>> m_workers;
+    std::map<ItemKey, SItem> m_clients;
+    // Builds running (or finished, not yet taken) on worker threads, by item.
+    std::map<ItemKey, std::pair<std::shared_ptr<SBuild>, std::thread>> m_workers;
     CNoiseWordSet m_noiseWords;
 };
 

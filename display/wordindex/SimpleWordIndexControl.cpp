@@ -63,7 +63,7 @@ CSimpleWordIndexControl::~CSimpleWordIndexControl() {
     m_pSimpleList.reset();
     if (m_bClientRequested) {
         if (CSimpleWordIndexManager* manager = RqxGetWordIndexManager())
-            manager->ReleaseSearchClientForItem(m_contentId.m_strId);
+            manager->ReleaseSearchClientForItem(m_strIndexRoot, m_contentId.m_strId);
     }
     UnregisterAll();
 }
@@ -76,6 +76,7 @@ bool CSimpleWordIndexControl::Initialize(IBaseContentDisplayRequest* request,
     m_pNotifier = notifier;
     m_contentId = id;
     m_docType = docType;
+    m_strIndexRoot = request != nullptr ? request->GetSearchFilesFolder() : std::string();
     // A long item's index takes a while to build: the pane says so and has it built on a worker
     // once the content beside it has been painted.
     std::error_code error;
@@ -97,8 +98,8 @@ void CSimpleWordIndexControl::StartBuild() {
     CSimpleWordIndexManager* manager = RqxGetWordIndexManager();
     if (manager != nullptr && m_pRequest != nullptr) {
         const ui::MessagePoster poster = messagePoster();
-        if (manager->StartSearchClientBuild(m_pRequest->GetSearchFilesFolder(), m_contentId.m_strId,
-                                            m_docType, m_pRequest->GetContentFilePath(),
+        if (manager->StartSearchClientBuild(m_strIndexRoot, m_contentId.m_strId, m_docType,
+                                            m_pRequest->GetContentFilePath(),
                                             [poster] { poster.post(kBuildMessage); })) {
             // The manager holds the build now: it is released with the pane, running or not.
             m_bClientRequested = true;
@@ -152,9 +153,8 @@ std::shared_ptr<CSearchVX> CSimpleWordIndexControl::OpenSearchClient() {
     CSimpleWordIndexManager* manager = RqxGetWordIndexManager();
     if (manager == nullptr || m_pRequest == nullptr) return {};
     const std::string file = m_pRequest->GetContentFilePath();
-    const std::string root = m_pRequest->GetSearchFilesFolder();
     m_bClientRequested = true;
-    return manager->GetSearchClientForItem(root, m_contentId.m_strId, m_docType, file);
+    return manager->GetSearchClientForItem(m_strIndexRoot, m_contentId.m_strId, m_docType, file);
 }
 
 int CSimpleWordIndexControl::ClassifySearchHit(const SWordWheelRowEx& row) {

@@ -122,6 +122,8 @@ protected:
     CTranscriptPoint m_ptPreview;
     bool m_bUpdatePending = false;
     bool m_bClientRequested = false;
+    // The root of the item's word index, taken from the request when the control is set up.
+    std::string m_strIndexRoot;
     std::optional<plat::gfx::Point> m_pointer;
     std::uintmax_t m_nDeferredBuildBytes = kDeferredBuildBytes;
     bool m_bBuildPending = false;

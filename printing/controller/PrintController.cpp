@@ -469,11 +469,15 @@ void CPrintController::BuildWordList(const CContentId& id, const std::string& co
     m_pSearch.reset();
     m_pIndexFolder = std::make_unique<CTempFolder>();
     if (CSimpleWordIndexManager* indexes = RqxGetWordIndexManager()) {
-        const std::size_t held = indexes->GetItemCount();
-        m_pSearch = indexes->GetSearchClientForItem(m_pIndexFolder->GetPath(), id.m_strId,
-                                                    NDocumentsTbl::eTranscript, copy);
-        // Only an index this job built is released with it; one a window holds stays.
-        if (indexes->GetItemCount() > held) m_strIndexedId = id.m_strId;
+        // The index a window holds serves the job and stays; only one this job built is released
+        // with it.
+        m_pSearch = indexes->FindSearchClientForItem(id.m_strId);
+        if (!m_pSearch) {
+            const std::size_t held = indexes->GetItemCount();
+            m_pSearch = indexes->GetSearchClientForItem(m_pIndexFolder->GetPath(), id.m_strId,
+                                                        NDocumentsTbl::eTranscript, copy);
+            if (indexes->GetItemCount() > held) m_strIndexedId = id.m_strId;
+        }
     }
     m_pWordList = std::make_unique<CSimpleWordList>(m_pSearch);
     if (m_pSearch) m_pWordList->LoadWordWheel(kWordListKind, id.m_nKind);
@@ -533,11 +537,11 @@ void CPrintController::ReleasePrintHandler(std::unique_ptr<CPreviewHandler> hand
     handler.reset();
     m_pWordList.reset();
     m_pSearch.reset();
-    // The word-index manager keeps an item's client by its id: the next job over the same
-    // transcript must build its index again in its own folder, not reuse this deleted one.
-    if (!m_strIndexedId.empty())
+    // The word-index manager keeps the job's item until it is released: the next job over the
+    // same transcript must build its index again in its own folder, not reuse this deleted one.
+    if (!m_strIndexedId.empty() && m_pIndexFolder)
         if (CSimpleWordIndexManager* indexes = RqxGetWordIndexManager())
-            indexes->ReleaseSearchClientForItem(m_strIndexedId);
+            indexes->ReleaseSearchClientForItem(m_pIndexFolder->GetPath(), m_strIndexedId);
     m_strIndexedId.clear();
     m_pIndexFolder.reset();
 }

@@ -364,9 +364,12 @@ void CBasePubMainFrm::OnCloseAll() {
 }
 
 void CBasePubMainFrm::OnCloseAllButThis() {
+    if (m_pTabClient) CloseAllPagesBut(m_pTabClient->GetContextChild());
+}
+
+void CBasePubMainFrm::CloseAllPagesBut(ui::MdiChild* kept) {
     ui::MdiArea* area = mdiArea();
-    if (!area || !m_pTabClient) return;
-    ui::MdiChild* kept = m_pTabClient->GetContextChild();
+    if (!area) return;
     const std::vector<ui::MdiChild*> children = area->children();
     if (!kept || std::find(children.begin(), children.end(), kept) == children.end()) return;
     area->activate(kept);

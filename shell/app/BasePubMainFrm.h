@@ -92,6 +92,8 @@ public:
 
     void OnCloseAll();
     void OnCloseAllButThis();
+    // Closes every page but `kept` (nothing when it is not one of the area's pages).
+    void CloseAllPagesBut(plat::ui::MdiChild* kept);
 
     bool onCmdMsg(plat::ui::CommandMessage& msg) override;
 

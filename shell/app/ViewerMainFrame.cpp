@@ -246,8 +246,9 @@ bool CViewerMainFrame::LoadViewerFile() {
 }
 
 // What is open stays open until the chosen file is known good: a bundle read, a transcript
-// unlocked, read and accepted, an exhibit read. A file that cannot be opened, or that the user
-// declines at any prompt, leaves the open bundle, its trees, tabs and pages as they were.
+// unlocked, read, accepted and shown in its page, an exhibit read and shown in its page. A file
+// that cannot be opened or shown, or that the user declines at any prompt, leaves the open
+// bundle, its trees, tabs and pages as they were.
 bool CViewerMainFrame::OpenChosenFile() {
     const std::string extension = extensionWithoutDot(m_strPath);
     const auto is = [&extension](const char* wanted) { return plat::text::equalNoCase(extension, wanted); };
@@ -285,25 +286,40 @@ bool CViewerMainFrame::OpenChosenFile() {
             return false;
         }
         if (!prepared) return false;
-        OnCloseAll();
-        RenewBundle(261);
-        if (CPublisherAppManager* manager = RqxGetAppManager()) manager->m_signatureSelections.Clear();
-        ShowTranscript(std::move(prepared));
-        return true;
+        return ShowTranscript(std::move(prepared));
     }
     if (is("PEX")) return LoadPortableExhibit();
     ui::messageBox(kNotATranscript);
     return false;
 }
 
-void CViewerMainFrame::RenewBundle(int line) {
+bool CViewerMainFrame::ShowInNewBundle(int kind, const CContentId& id,
+                                       const std::function<void(CPubBundle&)>& add,
+                                       const std::function<void()>& beforeSwitch) {
     CBundleManager* bundles = CBundleManager::GetInstance();
-    if (!bundles) return;
-    bundles->CloseCurrentBundle();
-    std::string folder;
-    if (!bundles->NewBundle(folder))
-        VXLogPPErrorF("%s\tViewerMainFrm %d CViewerMainFrame::LoadViewerFile",
-                      formatted(kLoadFailure, m_strPath).c_str(), line);
+    if (!bundles) return false;
+    bool tried = false;
+    ui::MdiChild* page = nullptr;
+    const bool shown = bundles->TryNewBundle(
+        [&] {
+            tried = true;
+            add(*bundles->GetCurrentBundle());
+            // A page of its own even where the open bundle shows content of the same id: that
+            // page closes with its bundle.
+            page = OpenContent(kind, id, true);
+            return page != nullptr;
+        },
+        [&] {
+            // The open bundle's pages read its files: they close before it goes.
+            CloseAllPagesBut(page);
+            if (beforeSwitch) beforeSwitch();
+        });
+    if (!shown && !tried) {
+        VXLogPPErrorF("%s\tViewerMainFrm 261 CViewerMainFrame::LoadViewerFile",
+                      formatted(kLoadFailure, m_strPath).c_str());
+        ui::messageBox(kCouldNotOpen);
+    }
+    return shown;
 }
 
 void CViewerMainFrame::SetUpPanelsForCurrentBundle() {
@@ -362,9 +378,7 @@ std::unique_ptr<CViewerMainFrame::SPreparedTranscript> CViewerMainFrame::Prepare
     return prepared;
 }
 
-void CViewerMainFrame::ShowTranscript(std::unique_ptr<SPreparedTranscript> prepared) {
-    m_pTempCopy = std::move(prepared->tempCopy);
-    m_pReadableCopy = std::move(prepared->readableCopy);
+bool CViewerMainFrame::ShowTranscript(std::unique_ptr<SPreparedTranscript> prepared) {
     const std::string readable = prepared->readablePath;
 
     CThemeManager* themes = CThemeManager::GetThemeMgr(0);
@@ -373,16 +387,19 @@ void CViewerMainFrame::ShowTranscript(std::unique_ptr<SPreparedTranscript> prepa
 
     CTXSessionMgr* sessions = RqxGetTranscriptManager();
     CTXFile* session = sessions ? sessions->OpenSession(readable.c_str(), nullptr) : nullptr;
-    if (!session) return;
+    if (!session) {
+        VXLogPPError(formatted(kLoadFailure, m_strPath).c_str());
+        return false;
+    }
     ScopeGuard release([&] { sessions->CloseSession(session); });
 
-    m_pAuxData->Reset();
+    auto aux = std::make_unique<CTXAuxData>();
     std::uint16_t mark = 0;
-    if (themes) session->ReadAuxData(*themes, *m_pAuxData, mark);
-    m_pAuxData->InstantiateFieldsInto(*m_pAuxData, nullptr);
+    if (themes) session->ReadAuxData(*themes, *aux, mark);
+    aux->InstantiateFieldsInto(*aux, nullptr);
 
     CPubTranscriptInfo info;
-    info.SetFromAuxData(*m_pAuxData);
+    info.SetFromAuxData(*aux);
     CPubBundleTranscript record;
     info.CopyToBundleTranscript(record, 0);
     release.Dismiss();
@@ -390,12 +407,31 @@ void CViewerMainFrame::ShowTranscript(std::unique_ptr<SPreparedTranscript> prepa
     record.m_strLocatorPath = readable;
     record.m_strLocatorType = "FULL";
 
+    // The signature choices belong to the open bundle's transcripts: the new one is asked
+    // afresh, and they are given back when it does not open.
+    CPublisherAppManager* manager = RqxGetAppManager();
+    CSignatureSelectionMap selections;
+    if (manager) std::swap(selections, manager->m_signatureSelections);
+    ScopeGuard giveBack([&] {
+        if (manager) manager->m_signatureSelections = std::move(selections);
+    });
+    const CContentId id(CContentId::kindTranscript, record.m_strGUID);
+    const bool shown = ShowInNewBundle(
+        CContentId::kindTranscript, id, [&](CPubBundle& bundle) { bundle.AddTranscript(record, false); },
+        [&] {
+            // The pages that read the open transcript's copies have closed: the new copies
+            // take their place.
+            m_pTempCopy = std::move(prepared->tempCopy);
+            m_pReadableCopy = std::move(prepared->readableCopy);
+        });
+    if (!shown) return false;
+    giveBack.Dismiss();
+    m_pAuxData = std::move(aux);
     CollapseNavigationForPage();
     CPubBundle* bundle = currentBundle();
-    if (!bundle) return;
-    bundle->AddTranscript(record);
-    OpenContent(CContentId::kindTranscript, CContentId(CContentId::kindTranscript, record.m_strGUID), false);
+    bundle->NotifyAdded(id);
     bundle->SetDirty(false);
+    return true;
 }
 
 bool CViewerMainFrame::LoadPortableExhibit() {
@@ -426,15 +462,15 @@ bool CViewerMainFrame::LoadPortableExhibit() {
     item.m_strPathType = "FULL";
     exhibit.AddExhibitItem(item);
 
-    OnCloseAll();
+    const bool shown =
+        ShowInNewBundle(CContentId::kindDocument, CContentId(CContentId::kindTranscript, exhibit.m_strGUID),
+                        [&](CPubBundle& bundle) { bundle.AddExhibit(exhibit, false); }, {});
+    if (!shown) return false;
     FireNavPaneAction(1, CNavPaneActionEvent::actionShow);
-    RenewBundle(277);
     if (GetNavigationPane() && !IsPaneCollapsed()) CollapsePane(kCollapsedPaneWidth);
     SetTabFlags(kSingleFileTabFlags);
     CPubBundle* bundle = currentBundle();
-    if (!bundle) return true;
-    bundle->AddExhibit(exhibit, true);
-    OpenContent(CContentId::kindDocument, CContentId(CContentId::kindTranscript, exhibit.m_strGUID), false);
+    bundle->NotifyAdded(CContentId(CContentId::kindDocument, exhibit.m_strGUID));
     bundle->SetDirty(false);
     return true;
 }
@@ -444,18 +480,18 @@ void CViewerMainFrame::CollapseNavigationForPage() {
     SetTabFlags(kSingleFileTabFlags);
 }
 
-void CViewerMainFrame::OpenContent(int kind, const CContentId& id, bool newPage) {
+ui::MdiChild* CViewerMainFrame::OpenContent(int kind, const CContentId& id, bool newPage) {
     CBundleManager* bundles = CBundleManager::GetInstance();
-    if (!bundles) return;
+    if (!bundles) return nullptr;
     if (kind == CContentId::kindTranscript) {
         if (!plat::fs::exists(bundles->GetTranscriptPath(id))) {
             ui::messageBox(kTranscriptMissing);
-            return;
+            return nullptr;
         }
         if (!newPage) {
             if (ui::MdiChild* open = FindPageByClass(typeid(CViewerTranscriptPageWnd), id)) {
                 mdiArea()->activate(open);
-                return;
+                return open;
             }
         }
         auto page = std::make_unique<CViewerTranscriptPageWnd>(mdiArea(), id);
@@ -465,22 +501,23 @@ void CViewerMainFrame::OpenContent(int kind, const CContentId& id, bool newPage)
         } catch (CVXException* e) {
             ui::messageBox(e->GetError());
             e->Delete();
-            return;
+            return nullptr;
         }
         if (!created) {
             ui::messageBox(kCouldNotOpen);
-            return;
+            return nullptr;
         }
-        AddPage(std::move(page));
+        ui::MdiChild* shown = page.get();
+        return AddPage(std::move(page)) ? shown : nullptr;
     } else if (kind == CContentId::kindDocument) {
         if (!plat::fs::exists(bundles->GetExhibitPath(id))) {
             ui::messageBox(kDocumentMissing);
-            return;
+            return nullptr;
         }
         if (!newPage) {
             if (ui::MdiChild* open = FindPage(id, kPageDocument)) {
                 mdiArea()->activate(open);
-                return;
+                return open;
             }
         }
         auto page = std::make_unique<CViewerDocPageWnd>(mdiArea(), id);
@@ -495,10 +532,12 @@ void CViewerMainFrame::OpenContent(int kind, const CContentId& id, bool newPage)
             // The page tells why (the image engine's text, a kind it cannot show yet).
             const std::string reason = page->GetOpenError();
             ui::messageBox(reason.empty() ? kCouldNotOpen : reason);
-            return;
+            return nullptr;
         }
-        AddPage(std::move(page));
+        ui::MdiChild* shown = page.get();
+        return AddPage(std::move(page)) ? shown : nullptr;
     }
+    return nullptr;
 }
 
 bool CViewerMainFrame::GetActiveTranscriptId(CContentId& out) const {

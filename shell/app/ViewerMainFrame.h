@@ -6,6 +6,7 @@
 #include "bundle/model/ContentId.h"
 #include "shell/app/BasePubMainFrm.h"
 
+class CPubBundle;
 class CTempFile;
 class CTXAuxData;
 class CTranscriptRange;
@@ -49,8 +50,9 @@ public:
     // file cannot be opened or the user declined it at a prompt.
     bool LoadViewerFile();
     // Kind 0 a transcript page, 1 a document page: an open page of the content is activated
-    // unless a new one is asked for.
-    virtual void OpenContent(int kind, const CContentId& id, bool newPage);
+    // unless a new one is asked for. The page shown; null when it could not be (the user has
+    // been told why).
+    virtual plat::ui::MdiChild* OpenContent(int kind, const CContentId& id, bool newPage);
     void ShowBundleCoverPage();
     void CollapseNavigationForPage();
     bool IsPaneCollapsed() const;
@@ -79,7 +81,13 @@ protected:
 
 private:
     void SetUpPanelsForCurrentBundle();
-    void RenewBundle(int line);
+    // Shows content opened on its own in a new single-file bundle, tried before anything open
+    // closes: `add` puts its record into the new bundle unannounced, and the content's page
+    // (kind as OpenContent) is opened. Only when the page shows do the open pages close, then
+    // `beforeSwitch` runs and the new bundle replaces the open one; otherwise the open bundle,
+    // its trees and pages stay as they were. True when shown; the caller announces the record.
+    bool ShowInNewBundle(int kind, const CContentId& id, const std::function<void(CPubBundle&)>& add,
+                         const std::function<void()>& beforeSwitch);
     void FireNavPaneAction(int panel, int action);
     void SetTabFlags(unsigned flags);
 
@@ -95,9 +103,11 @@ private:
     // when the user cancelled a prompt or the copy cannot be read. Throws CVXException* for a
     // file that is not an intact transcript.
     std::unique_ptr<SPreparedTranscript> PrepareTranscript();
-    // Adds the prepared transcript to the current bundle and opens its page.
-    void ShowTranscript(std::unique_ptr<SPreparedTranscript> prepared);
-    // Reads the portable exhibit at the path; only when it reads does it replace what is open.
+    // Shows the prepared transcript in a new single-file bundle (ShowInNewBundle); false, with
+    // what was open kept, when its page does not open.
+    bool ShowTranscript(std::unique_ptr<SPreparedTranscript> prepared);
+    // Reads the portable exhibit at the path and shows it (ShowInNewBundle): only when its page
+    // shows does it replace what is open.
     bool LoadPortableExhibit();
     std::unique_ptr<CTempFile> m_pTempCopy;
     std::unique_ptr<CTempFile> m_pReadableCopy;

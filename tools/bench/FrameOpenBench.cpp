@@ -201,7 +201,7 @@ void FrameOpen(benchmark::State& state) {
         const bool built = RqxGetWordIndexManager()->GetSearchClientForItem(
                                indexRoot, id, NDocumentsTbl::eTranscript, ReadableCopy()) != nullptr;
         const auto w1 = bench::Clock::now();
-        RqxGetWordIndexManager()->ReleaseSearchClientForItem(id);
+        RqxGetWordIndexManager()->ReleaseSearchClientForItem(indexRoot, id);
         if (!built) {
             state.SkipWithError("the word index could not be built alone");
             break;

@@ -78,10 +78,10 @@ TEST_F(WordIndexManagerTest, OneBuildServesEveryRequestUntilReleased) {
     ASSERT_TRUE(second);
     EXPECT_NE(second, first);
     first.reset();
-    m_manager->ReleaseSearchClientForItem("tx1");
+    m_manager->ReleaseSearchClientForItem(m_root.string(), "tx1");
     EXPECT_FALSE(fs::exists(m_root / "tx1"));
     EXPECT_TRUE(fs::exists(m_root / "tx2"));
-    m_manager->ReleaseSearchClientForItem("unknown");
+    m_manager->ReleaseSearchClientForItem(m_root.string(), "unknown");
 
     // After a release the next request builds again.
     EXPECT_TRUE(request("tx1"));
@@ -94,6 +94,34 @@ TEST_F(WordIndexManagerTest, OneBuildServesEveryRequestUntilReleased) {
     const std::string text = log();
     EXPECT_NE(text.find("Locale: "), std::string::npos);
     EXPECT_NE(text.find("Opening Word Index at "), std::string::npos);
+}
+
+// A bundle tried in the open one's place may hold content of the same id: under its own root
+// that is an item of its own, built apart, and released apart from the open bundle's.
+TEST_F(WordIndexManagerTest, TheSameIdUnderTwoRootsIsTwoItems) {
+    const fs::path other = testsupport::makeTempDir("tried") / "index";
+    fs::create_directories(other);
+    auto open = request("tx");
+    auto tried = m_manager->GetSearchClientForItem(other.string() + "/", "tx", NDocumentsTbl::eTranscript,
+                                                   m_transcript);
+    ASSERT_TRUE(open && tried);
+    EXPECT_NE(open, tried);
+    EXPECT_EQ(m_manager->GetItemCount(), 2u);
+    EXPECT_TRUE(fs::is_directory(other / "tx" / "wheel.0"));
+    open.reset();
+    m_manager->ReleaseSearchClientForItem(m_root.string(), "tx");
+    EXPECT_FALSE(fs::exists(m_root / "tx"));
+    EXPECT_TRUE(fs::is_directory(other / "tx" / "wheel.0"));
+    EXPECT_EQ(
+        m_manager->GetSearchClientForItem(other.string(), "tx", NDocumentsTbl::eTranscript, m_transcript),
+        tried);
+    // A job that has no root of its own takes the one held.
+    EXPECT_EQ(m_manager->FindSearchClientForItem("tx"), tried);
+    EXPECT_FALSE(m_manager->FindSearchClientForItem("unknown"));
+    tried.reset();
+    m_manager->ReleaseSearchClientForItem(other.string(), "tx");
+    EXPECT_FALSE(fs::exists(other / "tx"));
+    EXPECT_EQ(m_manager->GetItemCount(), 0u);
 }
 
 // The index base goes with a closed bundle's working folder before the manager lets go of its
@@ -118,7 +146,7 @@ TEST_F(WordIndexManagerTest, AnIdNeverLeavesTheRoot) {
     client->GetRootFolder(folder);
     EXPECT_EQ(fs::path(folder).parent_path().parent_path(), m_root);
     client.reset();
-    m_manager->ReleaseSearchClientForItem("../x");
+    m_manager->ReleaseSearchClientForItem(m_root.string(), "../x");
     RqxDestroyWordIndexManager();
     EXPECT_EQ(testsupport::readFile(beside / "sentinel.txt"), "keep");
     EXPECT_TRUE(fs::is_empty(m_root));
@@ -142,7 +170,7 @@ TEST_F(WordIndexManagerTest, WorkerBuildsAreTakenAsTheirOwnOrDropped) {
     // The worker marks its build finished and then calls back: the call is the last thing it does.
     const auto wait = [&](const std::string& id, int calls) {
         return testsupport::waitUntil([&] { return finished == calls; }) &&
-               m_manager->IsSearchClientBuildFinished(id);
+               m_manager->IsSearchClientBuildFinished(m_root.string(), id);
     };
     // One build per item: a second start is refused while the first runs or is untaken.
     ASSERT_TRUE(m_manager->StartSearchClientBuild(m_root.string(), "tx", NDocumentsTbl::eTranscript,
@@ -172,9 +200,9 @@ TEST_F(WordIndexManagerTest, WorkerBuildsAreTakenAsTheirOwnOrDropped) {
     // Released while its build may still run: the build ends first and its folder goes.
     ASSERT_TRUE(m_manager->StartSearchClientBuild(m_root.string(), "tx2", NDocumentsTbl::eTranscript,
                                                   m_transcript, nullptr));
-    m_manager->ReleaseSearchClientForItem("tx2");
+    m_manager->ReleaseSearchClientForItem(m_root.string(), "tx2");
     EXPECT_FALSE(fs::exists(m_root / "tx2"));
-    EXPECT_FALSE(m_manager->IsSearchClientBuildFinished("tx2"));
+    EXPECT_FALSE(m_manager->IsSearchClientBuildFinished(m_root.string(), "tx2"));
     // And a manager destroyed with a build started leaves no folder of it either.
     ASSERT_TRUE(m_manager->StartSearchClientBuild(m_root.string(), "tx3", NDocumentsTbl::eTranscript,
                                                   m_transcript, nullptr));

@@ -44,8 +44,9 @@ protected:
     }
     // Waits, without running the event loop, until the item's worker build has ended.
     bool waitForWorker() {
-        return testsupport::waitUntil(
-            [&] { return RqxGetWordIndexManager()->IsSearchClientBuildFinished(request.id.m_strId); });
+        return testsupport::waitUntil([&] {
+            return RqxGetWordIndexManager()->IsSearchClientBuildFinished(request.root, request.id.m_strId);
+        });
     }
     // Runs the event loop until the worker's message has been delivered and the list taken.
     static bool waitForList(CSimpleWordIndexControl& control) {
@@ -108,7 +109,7 @@ TEST_F(DeferredBuildTest, APaneClosedBeforeItsBuildLeavesNothingToRun) {
     std::unique_ptr<CSimpleWordIndexControl> control = makeControl(1);
     control->grab();  // the build starts on a worker
     control.reset();  // which ends with the pane, its folder removed
-    EXPECT_FALSE(RqxGetWordIndexManager()->IsSearchClientBuildFinished(request.id.m_strId));
+    EXPECT_FALSE(RqxGetWordIndexManager()->IsSearchClientBuildFinished(request.root, request.id.m_strId));
     EXPECT_EQ(RqxGetWordIndexManager()->GetItemCount(), 0u);
     ui::processEvents();
     // A later pane over the same item builds its index.

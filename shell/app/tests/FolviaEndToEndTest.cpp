@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,7 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -16,7 +18,9 @@
 #include "bundle/manager/BundleManager.h"
 #include "bundle/model/PubBundle.h"
 #include "controllers/core/AppManager.h"
+#include "controllers/core/WordIndexManager.h"
 #include "display/documents/DocPageWnd.h"
+#include "display/tests/TestTranscript.h"
 #include "display/transcript/TranscriptPageWnd.h"
 #include "foundation/files/XFileSys.h"
 #include "foundation/settings/KvoSettings.h"
@@ -30,6 +34,7 @@
 #include "platform/ui/frame/Desktop.h"
 #include "platform/ui/frame/MdiArea.h"
 #include "platform/ui/frame/MenuBar.h"
+#include "search/client/SearchVX.h"
 #include "shell/app/ConsentDlg.h"
 #include "shell/app/FolviaApp.h"
 #include "shell/app/ViewerMainFrame.h"
@@ -39,6 +44,7 @@
 #include "shell/app/tests/SampleViewer.h"
 #include "shell/kit/TranscriptDialogs.h"
 #include "shell/kit/frame/ShellIds.h"
+#include "transcript/auxdata/TXAuxData.h"
 #include "transcript/container/TXSessionMgr.h"
 
 namespace fs = std::filesystem;
@@ -312,6 +318,189 @@ TEST(FolviaEndToEnd, AnExhibitThatCannotBeShownSaysWhyOnce) {
         EXPECT_FALSE(boxes.empty() || boxes[0].empty());
         EXPECT_EQ(documentPages(*frame), 0u);
     }
+    EXPECT_EQ(viewer.Exit(), 0);
+}
+
+namespace {
+
+// What the viewer shows of the bundle that is open: its package, the transcripts tree's items and
+// the one selected, the pages' captions in tab order and the one in front, the frame's title.
+struct Shown {
+    std::string package;
+    std::vector<std::string> tree;
+    std::string selected;
+    std::vector<std::string> pages;
+    std::string front;
+    std::string title;
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& shown) {
+    out << "package " << shown.package << ", tree";
+    for (const std::string& item : shown.tree) out << " [" << item << "]";
+    out << " selected [" << shown.selected << "], pages";
+    for (const std::string& page : shown.pages) out << " [" << page << "]";
+    return out << " front [" << shown.front << "], title " << shown.title;
+}
+
+Shown shownBy(CViewerMainFrame& frame) {
+    Shown shown;
+    shown.package = CBundleManager::GetInstance()->GetCurrentBundle()->GetPackagePath();
+    auto* pane = dynamic_cast<CViewerNavigationPane*>(frame.GetNavigationPane());
+    CTxNavTreeCtrl* tree = pane ? pane->GetTranscriptsPanel()->GetTree() : nullptr;
+    if (tree) {
+        for (ui::TreeItem item = tree->childItem(nullptr); item; item = tree->nextSibling(item))
+            shown.tree.push_back(tree->itemText(item));
+        if (ui::TreeItem selected = tree->selectedItem()) shown.selected = tree->itemText(selected);
+    }
+    ui::MdiArea* area = frame.mdiArea();
+    for (int i = 0; i < area->tabCount(); ++i) shown.pages.push_back(area->tabChild(i)->caption());
+    if (ui::MdiChild* front = area->activeChild()) shown.front = front->caption();
+    shown.title = frame.text();
+    return shown;
+}
+
+// A transcript with an electronic signature for a named recipient: its page asks which
+// recipients the reader is.
+std::string signedTranscript() {
+    CTXAuxData aux;
+    aux.m_strTxTitle = "Signed deposition";
+    aux.m_nSignatureCount = 1;
+    SScxSignature& signature = aux.m_signatures[0];
+    signature.m_wFirstPage = 0;
+    signature.m_wLastPage = 2;
+    signature.m_strSignerID = "S-1";
+    signature.m_strSignerNum = "N1";
+    signature.m_strSignedBy = "Reporter";
+    signature.m_strSignedFor = "Counsel for the defence";
+    aux.SetElectronicSignatures(true);
+    return WriteTestTranscriptPages("Signed.ptx", TestPages(3, 25), aux);
+}
+
+}  // namespace
+
+// File > Open of a file that fails or is declined at any step, while the sample bundle is open
+// with a transcript and an exhibit in pages, leaves the bundle, its tree and its pages as they
+// were: portable exhibits that cannot be shown (six kinds of broken package, some of the id of
+// the exhibit shown), a signed transcript whose recipients are declined at its page, and the
+// protected sample declined at its password and at its security warning. Nothing of the file is
+// left behind. A good copy of the exhibit shown then replaces the bundle, and its page keeps a
+// word index of its own.
+TEST(FolviaEndToEnd, AnOpenThatFailsOrIsDeclinedLeavesWhatWasOpen) {
+    viewertest::SampleViewer viewer({SAMPLE_BUNDLE});
+    CViewerMainFrame* frame = viewer.Frame();
+    ASSERT_NE(frame, nullptr);
+    ui::TestDriver& driver = viewer.Driver();
+    const std::string exhibitId = viewertest::SampleViewer::ExhibitId("Ex 1");
+    const CContentId exhibit(CContentId::kindDocument, exhibitId);
+    const fs::path folder = fs::temp_directory_path() / "opened";
+    fs::create_directories(folder);
+    const struct Broken {
+        const char* exhibit;
+        const char* member;
+        bool damage;
+    } brokenKinds[] = {
+        {"Ex 1", "p0.txt", true},    {"Ex 1", "p0.txt", false}, {"Ex 2", "p0.rtf", true},
+        {"Ex 10", "p0.html", false}, {"Ex 3", "p0.tif", true},  {"Ex 3", "p0.tif", false},
+    };
+    struct Case {
+        std::string name;
+        std::string path;
+        // The answers to the dialogs after the file chooser, in order.
+        std::vector<std::function<int(ui::Dialog&)>> answers;
+    };
+    std::vector<Case> cases;
+    for (const Broken& kind : brokenKinds) {
+        const fs::path source = CBundleManager::GetInstance()->GetExhibitPath(
+            CContentId(CContentId::kindDocument, viewertest::SampleViewer::ExhibitId(kind.exhibit)));
+        const std::string name =
+            std::string(kind.exhibit) + " " + kind.member + (kind.damage ? " damaged" : " missing");
+        cases.push_back({name, brokenCopy(source, folder / (name + ".pex"), kind.member, kind.damage), {}});
+    }
+    const auto accept = [](ui::Dialog& d) {
+        d.routeCommand(ui::IDOK);
+        return d.result();
+    };
+    const auto cancel = [](ui::Dialog& d) {
+        d.routeCommand(ui::IDCANCEL);
+        return d.result();
+    };
+    const auto password = [](ui::Dialog& d) {
+        d.item<ui::Edit>(IDC_TRANSCRIPT_PASSWORD).setText("sample");
+        d.routeCommand(ui::IDOK);
+        return d.result();
+    };
+    // The security warning of a transcript without password, its consent, its recipients.
+    cases.push_back({"signed, recipients declined", signedTranscript(), {accept, accept, [](ui::Dialog&) {
+                                                                             return ui::IDCANCEL;
+                                                                         }}});
+    cases.push_back({"protected, password cancelled", PROTECTED_SAMPLE, {cancel}});
+    cases.push_back({"protected, warning declined", PROTECTED_SAMPLE, {password, [](ui::Dialog& d) {
+                                                                           d.routeCommand(
+                                                                               CConsentDlg::kCancel);
+                                                                           return d.result();
+                                                                       }}});
+
+    const std::string openTranscript = viewertest::SampleViewer::SortedTranscripts().front().second;
+    viewer.OpenTranscript(openTranscript);
+    viewer.OpenExhibit(exhibitId);
+    // The reader's choice of signatures for the open transcript outlives every open that fails.
+    CSignatureSelectionMap& choices = RqxGetAppManager()->m_signatureSelections;
+    CTXAuxData chosen;
+    chosen.m_nSignatureCount = 1;
+    choices.Store(openTranscript, chosen);
+    const Shown before = shownBy(*frame);
+    ASSERT_EQ(before.pages.size(), 2u);
+    ASSERT_EQ(before.tree.size(), 3u);
+    ASSERT_FALSE(before.selected.empty());
+    const std::set<std::string> files = filesInTemp();
+
+    const auto open = [&](const Case& c) {
+        const std::string path = c.path;
+        driver.onNextDialog([path](ui::Dialog& d) {
+            auto& chooser = static_cast<ui::FileDialog&>(d);
+            chooser.setTypedName(path);
+            chooser.accept();
+            return -1;
+        });
+        for (const auto& action : c.answers) driver.onNextDialog(action);
+        return frame->menuBar()->choose(ID_FILE_OPEN_BUNDLE);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.path.empty()) << "the fixture was not made";
+        const std::size_t dialogs = driver.dialogCaptions().size();
+        ASSERT_TRUE(open(c));
+        ui::processEvents();
+        ASSERT_EQ(driver.dialogCaptions().size(), dialogs + 1 + c.answers.size())
+            << "a dialog left unanswered";
+        EXPECT_EQ(shownBy(*frame), before);
+        EXPECT_EQ(CBundleManager::GetInstance()->GetCurrentBundle()->GetTranscriptCount(), 3);
+        EXPECT_EQ(filesInTemp(), files) << "the file left something behind";
+        EXPECT_TRUE(choices.Contains(openTranscript)) << "the open transcript's choices were lost";
+    }
+
+    // A good copy of the exhibit shown replaces the bundle. The page it leaves keeps its own word
+    // index, the one of the page that closed goes.
+    const fs::path good = folder / "Ex 1.pex";
+    fs::copy_file(CBundleManager::GetInstance()->GetExhibitPath(exhibit), good);
+    const std::size_t boxes = driver.messageBoxes().size();
+    ASSERT_TRUE(open({"good", good.string(), {}}));
+    ui::processEvents();
+    EXPECT_EQ(driver.messageBoxes().size(), boxes);
+    EXPECT_TRUE(CBundleManager::GetInstance()->GetCurrentBundle()->IsSingleFile());
+    EXPECT_TRUE(transcriptPages(*frame).empty());
+    EXPECT_EQ(documentPages(*frame), 1u);
+    const std::shared_ptr<CSearchVX> index = RqxGetWordIndexManager()->FindSearchClientForItem(exhibitId);
+    ASSERT_TRUE(index) << "the page's word index is not kept";
+    std::string indexFolder;
+    index->GetRootFolder(indexFolder);
+    if (!indexFolder.empty() && indexFolder.back() == '/') indexFolder.pop_back();
+    std::vector<std::string> folders;
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(std::getenv("XDG_CACHE_HOME")) / "tessaly"))
+        if (entry.path().filename() == exhibitId) folders.push_back(entry.path().string());
+    EXPECT_EQ(folders, std::vector<std::string>{indexFolder});
     EXPECT_EQ(viewer.Exit(), 0);
 }
 
