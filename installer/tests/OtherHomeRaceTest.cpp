@@ -37,22 +37,10 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kUser = 65534;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // The address sanitizer's build pays many times over for each process the actions fork, and
 // shows a memory fault in a few runs as in many: it races a fifth of the runs.
 int wantedRuns(int runs) {
-    return kAddressSanitizer ? std::max(3, runs / 5) : runs;
+    return testsupport::kBuiltWithAddressSanitizer ? std::max(3, runs / 5) : runs;
 }
 
 // Takes the user's uid and gid, with no further group.

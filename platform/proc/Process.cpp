@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/proc/Sanitizer.h"
 #include "platform/sys/LastError.h"
 #include "platform/text/Cp1252.h"
 
@@ -364,24 +365,8 @@ std::vector<std::string> splitCommandLine(const std::string& text) {
     return arguments;
 }
 
-namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-}  // namespace
-
 bool canLimitOwnAddressSpace() {
-    return !kAddressSanitizer;
+    return !kBuiltWithAddressSanitizer;
 }
 
 void limitOwnAddressSpace(unsigned long memoryMegabytes) {

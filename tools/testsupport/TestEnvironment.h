@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/proc/Sanitizer.h"
+
 namespace testsupport {
 
 // The private folder of the running test. HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
@@ -24,19 +26,8 @@ std::string readFile(const std::filesystem::path& path);
 std::string utf16Text(const std::string& cp1252, bool littleEndian, bool mark = true);
 
 // Whether the test was built with AddressSanitizer, asked of the compiler that built it rather
-// than of the code under test: such a build reserves the address space for the sanitizer's shadow
-// before main, so no process of it can cap its own, and a test of a cap skips there.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kBuiltWithAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kBuiltWithAddressSanitizer = true;
-#else
-inline constexpr bool kBuiltWithAddressSanitizer = false;
-#endif
-#else
-inline constexpr bool kBuiltWithAddressSanitizer = false;
-#endif
+// than of the code under test: a test of a cap skips there.
+using plat::proc::kBuiltWithAddressSanitizer;
 
 // How long a test waits for an event before it takes the wait for a hang: far longer than any
 // event takes on a machine under load, so that only a hang reaches it.
