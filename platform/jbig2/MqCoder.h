@@ -30,10 +30,36 @@ inline constexpr QeEntry kQe[47] = {
     {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0},
 };
 
-// The MQ arithmetic encoder with one state per context.
-class MqEncoder {
+// The states of a coder's contexts, one per context: its index into the table and the sense of
+// its more probable symbol.
+class MqContexts {
 public:
-    explicit MqEncoder(std::size_t contexts) : m_index(contexts, 0), m_mps(contexts, 0) {
+    explicit MqContexts(std::size_t contexts) : m_index(contexts, 0), m_mps(contexts, 0) {}
+
+    // The states of contexts [first, first + count), each its index and sense in one byte: what a
+    // symbol dictionary hands on to the next.
+    std::vector<std::uint8_t> States(std::uint32_t first, std::uint32_t count) const {
+        std::vector<std::uint8_t> states(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            states[i] = std::uint8_t(m_index[first + i] << 1 | m_mps[first + i]);
+        return states;
+    }
+    void SetStates(std::uint32_t first, const std::vector<std::uint8_t>& states) {
+        for (std::size_t i = 0; i < states.size() && first + i < m_index.size(); ++i) {
+            m_index[first + i] = std::uint8_t(std::min(states[i] >> 1, 46));
+            m_mps[first + i] = states[i] & 1;
+        }
+    }
+
+protected:
+    std::vector<std::uint8_t> m_index;
+    std::vector<std::uint8_t> m_mps;
+};
+
+// The MQ arithmetic encoder with one state per context.
+class MqEncoder : public MqContexts {
+public:
+    explicit MqEncoder(std::size_t contexts) : MqContexts(contexts) {
         // The byte before the first output byte takes no carry: it is dropped at the end.
         m_out.push_back(0);
     }
@@ -61,20 +87,6 @@ public:
             m_index[cx] = e.nlps;
         }
         Renormalise();
-    }
-
-    // The states of contexts [first, first + count), as MqDecoder::States gives them.
-    std::vector<std::uint8_t> States(std::uint32_t first, std::uint32_t count) const {
-        std::vector<std::uint8_t> states(count);
-        for (std::uint32_t i = 0; i < count; ++i)
-            states[i] = std::uint8_t(m_index[first + i] << 1 | m_mps[first + i]);
-        return states;
-    }
-    void SetStates(std::uint32_t first, const std::vector<std::uint8_t>& states) {
-        for (std::size_t i = 0; i < states.size() && first + i < m_index.size(); ++i) {
-            m_index[first + i] = std::uint8_t(std::min(states[i] >> 1, 46));
-            m_mps[first + i] = states[i] & 1;
-        }
     }
 
     // The coded bytes, ending in the 0xFF 0xAC marker.
@@ -125,8 +137,6 @@ private:
         m_ct = 7;
     }
 
-    std::vector<std::uint8_t> m_index;
-    std::vector<std::uint8_t> m_mps;
     std::vector<std::uint8_t> m_out;
     std::uint32_t m_a = 0x8000;
     std::uint32_t m_c = 0;
@@ -171,10 +181,10 @@ inline void EncodeGenericRegion(MqEncoder& coder, const std::uint8_t* pixels, st
 // The MQ arithmetic decoder with one state per context, over coded bytes that end with a marker
 // or at the end of the data: past either it reads as the decoder library does, as if a marker
 // followed.
-class MqDecoder {
+class MqDecoder : public MqContexts {
 public:
     MqDecoder(const std::uint8_t* data, std::size_t size, std::size_t contexts)
-        : m_data(data), m_size(size), m_index(contexts, 0), m_mps(contexts, 0) {
+        : MqContexts(contexts), m_data(data), m_size(size) {
         m_c = std::uint32_t(ByteAt(0) ^ 0xFF) << 16;
         ByteIn();
         m_c <<= 7;
@@ -219,21 +229,6 @@ public:
         return bit;
     }
 
-    // The states of contexts [first, first + count), each its index and sense in one byte: what a
-    // symbol dictionary hands on to the next.
-    std::vector<std::uint8_t> States(std::uint32_t first, std::uint32_t count) const {
-        std::vector<std::uint8_t> states(count);
-        for (std::uint32_t i = 0; i < count; ++i)
-            states[i] = std::uint8_t(m_index[first + i] << 1 | m_mps[first + i]);
-        return states;
-    }
-    void SetStates(std::uint32_t first, const std::vector<std::uint8_t>& states) {
-        for (std::size_t i = 0; i < states.size() && first + i < m_index.size(); ++i) {
-            m_index[first + i] = std::uint8_t(std::min(states[i] >> 1, 46));
-            m_mps[first + i] = states[i] & 1;
-        }
-    }
-
 private:
     std::uint8_t ByteAt(std::size_t at) const { return at < m_size ? m_data[at] : 0xFF; }
 
@@ -257,8 +252,6 @@ private:
     const std::uint8_t* m_data;
     std::size_t m_size;
     std::size_t m_at = 0;
-    std::vector<std::uint8_t> m_index;
-    std::vector<std::uint8_t> m_mps;
     std::uint32_t m_a = 0;
     std::uint32_t m_c = 0;
     int m_ct = 0;
