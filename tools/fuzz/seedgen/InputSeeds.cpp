@@ -159,17 +159,23 @@ void statedSizeSeeds(const fs::path& corpus) {
     writeSeedFile(folder, "seed-inflates-2mb.tvx", tvx({{"zeros.bin", std::string(2u << 20, '\0')}}));
 }
 
+// A Sanction database of `content` written in `scratch` and kept in `folder` as the seed `name`.
+void addSanctionSeed(const fs::path& folder, const fs::path& scratch, const std::string& name,
+                     const sanctiontest::SanctionContent& content) {
+    const fs::path path = scratch / name;
+    std::string error;
+    if (!sanctiontest::WriteSanctionDatabase(path.string(), content, error)) {
+        std::fprintf(stderr, "fuzz_seedgen: %s: %s\n", name.c_str(), error.c_str());
+        std::exit(1);
+    }
+    writeSeedFile(folder, name, readSeedFile(path));
+}
+
 void sanctionSeeds(const fs::path& corpus, const fs::path& scratch) {
     const fs::path folder = corpus / "sanction";
     fs::create_directories(scratch);
     const auto add = [&](const std::string& name, const sanctiontest::SanctionContent& content) {
-        const fs::path path = scratch / name;
-        std::string error;
-        if (!sanctiontest::WriteSanctionDatabase(path.string(), content, error)) {
-            std::fprintf(stderr, "fuzz_seedgen: %s: %s\n", name.c_str(), error.c_str());
-            std::exit(1);
-        }
-        writeSeedFile(folder, name, readSeedFile(path));
+        addSanctionSeed(folder, scratch, name, content);
     };
     add("seed-sample.mdb", sanctiontest::SampleSanction());
     sanctiontest::SanctionContent sparse = sanctiontest::SampleSanction();
@@ -204,13 +210,7 @@ void wizardSanctionSeeds(const fs::path& corpus, const fs::path& scratch) {
     const fs::path folder = corpus / "wizard_sanction";
     fs::create_directories(scratch);
     const auto add = [&](const std::string& name, const sanctiontest::SanctionContent& content) {
-        const fs::path path = scratch / name;
-        std::string error;
-        if (!sanctiontest::WriteSanctionDatabase(path.string(), content, error)) {
-            std::fprintf(stderr, "fuzz_seedgen: %s: %s\n", name.c_str(), error.c_str());
-            std::exit(1);
-        }
-        writeSeedFile(folder, name, readSeedFile(path));
+        addSanctionSeed(folder, scratch, name, content);
     };
     sanctiontest::SanctionContent deposition;
     deposition.info.push_back(sanctiontest::SanctionInfoRow{});
