@@ -336,10 +336,11 @@ TEST_F(PlayerTest, APlaceSetOnStoppedMediaShowsItsPictureAndPlaysOnFromThere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Made before the player: the player going shows no picture, which the window receives.
+        std::vector<Shown> shown;
         Recorder client;
         Player player(&m_window, &client, {.noAudioDevice = true});
         player.move({0, 0, 320, 240});
-        std::vector<Shown> shown;
         QVideoSink* sink = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>()->videoSink();
         QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
             const QImage image = frame.toImage().convertToFormat(QImage::Format_Grayscale8);

@@ -519,6 +519,10 @@ TEST(VideoEndToEnd, ExitWhileThePictureIsFullScreenEndsTheProgram) {
 // and the picture shows that line too, twice in a row (the picture once stood on the recording's
 // last line, "PAGE 4 LINE 23", under the mark of the first). Played again, it goes on from there.
 TEST(VideoEndToEnd, AtTheRecordingsEndTheMarkedLineIsThePictures) {
+    // What the picture shows; these outlive the viewer and its picture.
+    long shownMs = -1;     // the picture drawn last
+    long latestMs = -1;    // the latest picture drawn since the play
+    long earliestMs = -1;  // the earliest picture drawn since the play
     VesseyVideo viewer;
     if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
     ASSERT_TRUE(viewer.Ready());
@@ -543,9 +547,6 @@ TEST(VideoEndToEnd, AtTheRecordingsEndTheMarkedLineIsThePictures) {
     CHistoricalVideoWnd* player = pane->GetPlayerWindow();
     ASSERT_NE(player, nullptr);
     QVideoSink* sink = PictureOf(*pane)->videoSink();
-    long shownMs = -1;     // the picture drawn last
-    long latestMs = -1;    // the latest picture drawn since the play
-    long earliestMs = -1;  // the earliest picture drawn since the play
     QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
         if (!frame.isValid() || frame.startTime() < 0) return;
         shownMs = static_cast<long>(frame.startTime() / 1000);
