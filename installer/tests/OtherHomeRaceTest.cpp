@@ -387,32 +387,37 @@ TEST_P(OtherHomeRace, NothingOutsideTheHomeChanges) {
     EXPECT_TRUE(after == before) << "Outside the home:\n" << differences(before, after);
 }
 
-// A link that the user plants at the settings' journal once the database is opened (so after the
-// action looked for links) makes the database refuse to open, or the grant to follow it: either
-// way the action names it as a link, and changes nothing through it.
+// A link that the user plants at a journal of the settings (the write-ahead log, or the rollback
+// journal that the database rolls back from when it finds one) once the database is opened (so
+// after the action looked for links) makes the database refuse to open, or the grant to follow
+// it: either way the action names it as a link, and changes nothing through it.
 TEST_F(OtherHome, ALinkPlantedAtTheSettingsJournalIsNamedAsALink) {
     const fs::path settings = m_home / ".local/share/tessaly";
-    const std::string journal = (settings / "machine.db-wal").string();
-    // The journal holds the settings' key (the process that wrote it kept the database open): each
+    const fs::path log = settings / "machine.db-wal";
+    // The log holds the settings' key (the process that wrote it kept the database open): each
     // run starts with it as the database left it.
     const fs::path kept = m_home / "journal.kept";
-    fs::copy_file(journal, kept);
+    fs::copy_file(log, kept);
     const auto before = outsideHome();
-    for (int run = 0; run < 5; ++run) {
-        SCOPED_TRACE(run);
-        fs::remove(journal);
-        fs::remove(settings / "machine.db-shm");
-        fs::copy_file(kept, journal);
-        ASSERT_EQ(::chown(journal.c_str(), kUser, kUser), 0);
-        auto racer = Racer::planting(
-            settings, IN_OPEN, [](std::uint32_t, const std::string& name) { return name == "machine.db"; },
-            "machine.db-wal", m_outside / "private.txt");
-        ASSERT_TRUE(racer) << "the user's process could not watch " << settings;
-        for (const std::string& text :
-             runAction(RegGrantAccessToAllUsers, {{"CustomActionData", "SOFTWARE\\Tessaly\\Ravloc"}})) {
-            EXPECT_EQ(text.find("The handle is invalid"), std::string::npos) << text;
-            if (text.find(journal) != std::string::npos) {
-                EXPECT_NE(text.find(journal + ": it is a symbolic link"), std::string::npos) << text;
+    for (const char* name : {"machine.db-wal", "machine.db-journal"}) {
+        const std::string journal = (settings / name).string();
+        for (int run = 0; run < 5; ++run) {
+            SCOPED_TRACE(journal + ", run " + std::to_string(run));
+            for (const char* file : {"machine.db-wal", "machine.db-shm", "machine.db-journal"})
+                fs::remove(settings / file);
+            fs::copy_file(kept, log);
+            ASSERT_EQ(::chown(log.c_str(), kUser, kUser), 0);
+            auto racer = Racer::planting(
+                settings, IN_OPEN,
+                [](std::uint32_t, const std::string& opened) { return opened == "machine.db"; }, name,
+                m_outside / "private.txt");
+            ASSERT_TRUE(racer) << "the user's process could not watch " << settings;
+            for (const std::string& text :
+                 runAction(RegGrantAccessToAllUsers, {{"CustomActionData", "SOFTWARE\\Tessaly\\Ravloc"}})) {
+                EXPECT_EQ(text.find("The handle is invalid"), std::string::npos) << text;
+                if (text.find(journal) != std::string::npos) {
+                    EXPECT_NE(text.find(journal + ": it is a symbolic link"), std::string::npos) << text;
+                }
             }
         }
     }

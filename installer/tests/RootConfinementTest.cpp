@@ -277,6 +277,13 @@ TEST_F(RootConfinement, NoActionWritesThroughALinkOfTheRootOrBesideItsFiles) {
          "{root}/.local/share/tessaly/machine.db-wal: it is a symbolic link",
          On::Root,
          true},
+        {"the settings database's rollback journal",
+         linkAt({".local/share/tessaly/machine.db-journal"}),
+         {"RegGrantAccessToAllUsers", "CustomActionData=SOFTWARE"},
+         1,
+         "{root}/.local/share/tessaly/machine.db-journal: it is a symbolic link",
+         On::Root,
+         true},
     };
     const auto placed = [](std::string text, const fs::path& root, const fs::path& out) {
         for (const auto& [name, path] :
