@@ -85,8 +85,22 @@ bool receive(int fd, char& kind, std::vector<std::string>& fields) {
     return true;
 }
 
+// Whether the process's supplementary groups are exactly `wanted` (in any order): a group of
+// root's kept beside them would let the work write where the owner may not.
+bool hasExactlyGroups(std::vector<gid_t> wanted) {
+    const int count = ::getgroups(0, nullptr);
+    if (count < 0) return false;
+    std::vector<gid_t> held(static_cast<std::size_t>(count));
+    if (count > 0 && ::getgroups(count, held.data()) != count) return false;
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    return held == wanted;
+}
+
 // Takes the owner's groups, gid and uid, in that order (each needs the rights the next one
-// gives up), and checks that no id of root's is left.
+// gives up), and checks that no id or group of root's is left.
 bool takeIdentity(const FolderOwner& owner) {
     if (::setgroups(owner.groups.size(), owner.groups.data()) != 0 ||
         ::setresgid(owner.gid, owner.gid, owner.gid) != 0 ||
@@ -98,7 +112,7 @@ bool takeIdentity(const FolderOwner& owner) {
         ::getresgid(&realGroup, &effectiveGroup, &savedGroup) != 0)
         return false;
     if (real != owner.uid || effective != owner.uid || saved != owner.uid || realGroup != owner.gid ||
-        effectiveGroup != owner.gid || savedGroup != owner.gid) {
+        effectiveGroup != owner.gid || savedGroup != owner.gid || !hasExactlyGroups(owner.groups)) {
         errno = EPERM;
         return false;
     }

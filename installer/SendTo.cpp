@@ -248,10 +248,12 @@ std::string CSendToFolderEnumerator::GetProfilesRoot() const {
 }
 
 bool CSendToFolderEnumerator::Enumerate() {
-    // A stand-in home (the folder given as the root) is the one profile: its neighbours are
-    // nobody's profiles and stay untouched. Only the user's own home has the profiles beside it.
-    const std::string home = m_install.target().home;
-    if (!home.empty() && home != plat::msi::userTarget().home) {
+    // A stand-in home (the folder given as the root) is the one profile, even where HOME names
+    // the same folder: its neighbours are nobody's profiles and stay untouched. Only the user's
+    // own home has the profiles beside it.
+    const plat::msi::Target& target = m_install.target();
+    const std::string& home = target.home;
+    if (!home.empty() && (target.standIn || home != plat::msi::userTarget().home)) {
         LogInstallMessageF("User profile path = %s", home.c_str());
         return processProfile(home);
     }

@@ -9,7 +9,8 @@ class Context;
 
 // Walks the "Send To" folders of every user profile: <profile>/.local/share/applications/ below
 // the profiles root (the parent of the user's home folder), applying ProcessFolder to each. A
-// stand-in home (a target whose home is not the user's own) is the only profile walked.
+// stand-in home (a root given for it, or a target whose home is not the user's own) is the only
+// profile walked.
 class CSendToFolderEnumerator {
 public:
     explicit CSendToFolderEnumerator(const plat::msi::Context& install) : m_install(install) {}

@@ -23,7 +23,8 @@ std::string MachineSettingsLinkText() {
     const std::string hive = plat::reg::hivePath(plat::reg::Hive::LocalMachine);
     const std::string folder = std::filesystem::path(hive).parent_path().string();
     if (std::string text = LeadsOutText(folder, MachineSettingsBase()); !text.empty()) return text;
-    for (const std::string& path : {hive, hive + "-wal", hive + "-shm"}) {
+    // The database opens its rollback journal too, to roll back what a process cut short left there.
+    for (const std::string& path : {hive, hive + "-journal", hive + "-wal", hive + "-shm"}) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0) continue;
         if (S_ISLNK(info.st_mode)) return path + ": it is a symbolic link, through which they are not opened";

@@ -2,7 +2,9 @@
 // it from a process of its own: it exchanges a folder of the home with a link to a folder of
 // root's as fast as it can (renameat2 with RENAME_EXCHANGE, so that the name always exists), or
 // plants a link at the MIME updater's temporary name once the updater starts writing. Whatever the
-// action does or refuses meanwhile, nothing outside the home may change.
+// action does or refuses meanwhile, nothing outside the home may change. The work done as the
+// user holds the user's ids and groups, and none of root's.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -25,11 +27,31 @@
 #include <utility>
 #include <vector>
 
+#include "installer/AsOwner.h"
 #include "installer/Checks.h"
+#include "installer/CustomAction.h"
 #include "installer/RavlocApi.h"
 #include "installer/tests/InstallerTestSupport.h"
 #include "platform/msi/Context.h"
 #include "tools/testsupport/TestEnvironment.h"
+
+namespace {
+// While set, a change of the process's groups is answered as done and changes nothing: a change
+// that did not take, which the work for another user must notice.
+std::atomic<bool> g_groupsChangeIgnored{false};
+}  // namespace
+
+// Every call of this program (the actions' included) reaches this one before the system's.
+extern "C" int setgroups(size_t count, const gid_t* groups) noexcept {
+    using SetGroups = int (*)(size_t, const gid_t*);
+    static const auto system = reinterpret_cast<SetGroups>(::dlsym(RTLD_NEXT, "setgroups"));
+    if (g_groupsChangeIgnored) return 0;
+    if (!system) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return system(count, groups);
+}
 
 namespace {
 
@@ -158,6 +180,9 @@ struct Race {
     // The runs that the user races (that it exchanged the folder, or planted its link, while they
     // ran): a user without time to run races nothing, so runs are counted only when raced.
     int racedRuns;
+    // When set, the mode of root's folder that the link leads to, which stays of root's group: a
+    // folder that root's groups may write and the user may not.
+    mode_t outsideMode = 0;
 };
 
 void PrintTo(const Race& race, std::ostream* out) {
@@ -178,6 +203,12 @@ std::string differences(const std::map<std::string, std::string>& before,
     for (const auto& [path, line] : before)
         if (!after.count(path)) text += "removed " + path + "\n";
     return text;
+}
+
+// Gives this process root's group (0) as its one further group, as a shell of root's has it.
+bool withRootsGroup() {
+    const gid_t root = 0;
+    return ::setgroups(1, &root) == 0;
 }
 
 // Whether the user may write into the folder, reaching it from the root of the file system.
@@ -268,6 +299,9 @@ protected:
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(channel[0]);
+            // Root's own group among the process's groups, as a shell of root's has it: the work
+            // for the user must not keep it.
+            if (!withRootsGroup()) ::_exit(1);
             auto target = plat::msi::userTarget();
             target.activate = false;
             plat::msi::Context context(target);
@@ -312,6 +346,12 @@ class OtherHomeRace : public OtherHome, public ::testing::WithParamInterface<Rac
 
 TEST_P(OtherHomeRace, NothingOutsideTheHomeChanges) {
     const Race& race = GetParam();
+    if (race.outsideMode) {
+        const fs::path outside = m_outside / fs::path(race.swapped).filename();
+        ASSERT_EQ(::chown(outside.c_str(), 0, 0), 0);
+        ASSERT_EQ(::chmod(outside.c_str(), race.outsideMode), 0);
+        ASSERT_FALSE(userWrites(outside)) << "the user alone may write " << outside;
+    }
     const auto before = outsideHome();
     std::unique_ptr<Racer> racer;
     if (race.swapped) {
@@ -347,37 +387,136 @@ TEST_P(OtherHomeRace, NothingOutsideTheHomeChanges) {
     EXPECT_TRUE(after == before) << "Outside the home:\n" << differences(before, after);
 }
 
-// A link that the user plants at the settings' journal once the database is opened (so after the
-// action looked for links) makes the database refuse to open, or the grant to follow it: either
-// way the action names it as a link, and changes nothing through it.
+// A link that the user plants at a journal of the settings (the write-ahead log, or the rollback
+// journal that the database rolls back from when it finds one) once the database is opened (so
+// after the action looked for links) makes the database refuse to open, or the grant to follow
+// it: either way the action names it as a link, and changes nothing through it.
 TEST_F(OtherHome, ALinkPlantedAtTheSettingsJournalIsNamedAsALink) {
     const fs::path settings = m_home / ".local/share/tessaly";
-    const std::string journal = (settings / "machine.db-wal").string();
-    // The journal holds the settings' key (the process that wrote it kept the database open): each
+    const fs::path log = settings / "machine.db-wal";
+    // The log holds the settings' key (the process that wrote it kept the database open): each
     // run starts with it as the database left it.
     const fs::path kept = m_home / "journal.kept";
-    fs::copy_file(journal, kept);
+    fs::copy_file(log, kept);
     const auto before = outsideHome();
-    for (int run = 0; run < 5; ++run) {
-        SCOPED_TRACE(run);
-        fs::remove(journal);
-        fs::remove(settings / "machine.db-shm");
-        fs::copy_file(kept, journal);
-        ASSERT_EQ(::chown(journal.c_str(), kUser, kUser), 0);
-        auto racer = Racer::planting(
-            settings, IN_OPEN, [](std::uint32_t, const std::string& name) { return name == "machine.db"; },
-            "machine.db-wal", m_outside / "private.txt");
-        ASSERT_TRUE(racer) << "the user's process could not watch " << settings;
-        for (const std::string& text :
-             runAction(RegGrantAccessToAllUsers, {{"CustomActionData", "SOFTWARE\\Tessaly\\Ravloc"}})) {
-            EXPECT_EQ(text.find("The handle is invalid"), std::string::npos) << text;
-            if (text.find(journal) != std::string::npos) {
-                EXPECT_NE(text.find(journal + ": it is a symbolic link"), std::string::npos) << text;
+    for (const char* name : {"machine.db-wal", "machine.db-journal"}) {
+        const std::string journal = (settings / name).string();
+        for (int run = 0; run < 5; ++run) {
+            SCOPED_TRACE(journal + ", run " + std::to_string(run));
+            for (const char* file : {"machine.db-wal", "machine.db-shm", "machine.db-journal"})
+                fs::remove(settings / file);
+            fs::copy_file(kept, log);
+            ASSERT_EQ(::chown(log.c_str(), kUser, kUser), 0);
+            auto racer = Racer::planting(
+                settings, IN_OPEN,
+                [](std::uint32_t, const std::string& opened) { return opened == "machine.db"; }, name,
+                m_outside / "private.txt");
+            ASSERT_TRUE(racer) << "the user's process could not watch " << settings;
+            for (const std::string& text :
+                 runAction(RegGrantAccessToAllUsers, {{"CustomActionData", "SOFTWARE\\Tessaly\\Ravloc"}})) {
+                EXPECT_EQ(text.find("The handle is invalid"), std::string::npos) << text;
+                if (text.find(journal) != std::string::npos) {
+                    EXPECT_NE(text.find(journal + ": it is a symbolic link"), std::string::npos) << text;
+                }
             }
         }
     }
     const auto after = outsideHome();
     EXPECT_TRUE(after == before) << "Outside the home:\n" << differences(before, after);
+}
+
+// This process's further groups.
+std::vector<gid_t> heldGroups() {
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(static_cast<std::size_t>(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
+    return groups;
+}
+
+// The ids and groups of this process, groups in order: "uid,uid,uid gid,gid,gid g1 g2 ...".
+std::string identity() {
+    uid_t ids[3];
+    gid_t groupIds[3];
+    ::getresuid(&ids[0], &ids[1], &ids[2]);
+    ::getresgid(&groupIds[0], &groupIds[1], &groupIds[2]);
+    std::vector<gid_t> groups = heldGroups();
+    std::sort(groups.begin(), groups.end());
+    std::string text = std::to_string(ids[0]) + "," + std::to_string(ids[1]) + "," + std::to_string(ids[2]) +
+                       " " + std::to_string(groupIds[0]) + "," + std::to_string(groupIds[1]) + "," +
+                       std::to_string(groupIds[2]);
+    for (const gid_t group : groups) text += " " + std::to_string(group);
+    return text;
+}
+
+// Root's groups for this process while it lives, as a shell of root's has them; the groups it
+// had before after.
+class RootsGroups {
+public:
+    RootsGroups() : m_saved(heldGroups()), m_taken(withRootsGroup()) {}
+    ~RootsGroups() { ::setgroups(m_saved.size(), m_saved.data()); }
+    bool taken() const { return m_taken; }
+
+private:
+    std::vector<gid_t> m_saved;
+    bool m_taken = false;
+};
+
+// The work for the user runs with the user's ids and exactly the user's groups: none of root's,
+// though root's shell had group 0. A change of groups that did not take is refused before the
+// work runs.
+TEST_F(OtherHome, TheWorkForTheUserHoldsTheUsersGroupsAlone) {
+    // What the work reports reaches this installation, not one an earlier test left behind.
+    plat::msi::Context context(plat::msi::rootTarget(m_home.string()));
+    SetInstallHandle(&context);
+    const std::unique_ptr<void, void (*)(void*)> forget(&context, [](void*) { SetInstallHandle(nullptr); });
+    const RootsGroups rootsGroups;
+    ASSERT_TRUE(rootsGroups.taken());
+    const auto found = OtherOwner(m_home.string());
+    ASSERT_TRUE(found);
+    std::vector<gid_t> listed = found->groups;
+    ASSERT_EQ(std::count(listed.begin(), listed.end(), 0u), 0) << "the user is in root's group";
+    std::sort(listed.begin(), listed.end());
+    std::string databaseGroups;
+    for (const gid_t group : listed) databaseGroups += " " + std::to_string(group);
+    const std::string user = std::to_string(kUser);
+    const FolderOwner several{m_home.string(), kUser, kUser, {4343, kUser, 4242}};
+    const struct {
+        FolderOwner owner;
+        std::string groups;  // as identity() writes them
+    } cases[] = {
+        {*found, databaseGroups},
+        {several, " 4242 4343 " + user},
+    };
+    for (const auto& c : cases) {
+        const std::string gid = std::to_string(c.owner.gid);
+        const std::string expected =
+            user + "," + user + "," + user + " " + gid + "," + gid + "," + gid + c.groups;
+        std::string answer;
+        const auto result = RunAs(
+            c.owner,
+            [](std::string& text) {
+                text = identity();
+                return 0u;
+            },
+            &answer);
+        EXPECT_EQ(result, std::optional<std::uint32_t>(0u));
+        EXPECT_EQ(answer, expected);
+    }
+
+    g_groupsChangeIgnored = true;
+    std::string answer;
+    const auto result = RunAs(
+        several,
+        [](std::string& text) {
+            text = "the work ran";
+            return 0u;
+        },
+        &answer);
+    g_groupsChangeIgnored = false;
+    EXPECT_FALSE(result);
+    EXPECT_EQ(answer, "");
+    EXPECT_EQ(context.failures(),
+              std::vector<std::string>{"Could not act as the owner (user " + user + ") of " +
+                                       m_home.string() + ": " + ErrnoText(EPERM) + "; nothing is changed"});
 }
 
 const Properties kAssociate = {{"CustomActionData", "abc?Quillan.Document?1?Remove="}};
@@ -394,6 +533,14 @@ INSTANTIATE_TEST_SUITE_P(
     Actions, OtherHomeRace,
     ::testing::Values(
         Race{"AssociationWithTheConfigFolderSwapped", InstallFileAssociation, {kAssociate}, ".config", 45},
+        // The config folder's link leads to a folder of root's group that only root's groups may
+        // write: the association as the user, with a group of root's kept, would write there.
+        Race{"AssociationWithTheConfigFolderSwappedForOneOfRootsGroup",
+             InstallFileAssociation,
+             {kAssociate},
+             ".config",
+             45,
+             0770},
         Race{"AssociationWithTheMimeFolderSwapped",
              InstallFileAssociation,
              {kAssociate, kDissociate},

@@ -1,6 +1,7 @@
 // Each action run as the host program runs it, in a root of its own beside an outside folder
 // that links inside the root lead to (symbolic links, and hard links to its files): everything
 // outside the root, the test's home included, is compared before and after, entry by entry.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -276,6 +277,13 @@ TEST_F(RootConfinement, NoActionWritesThroughALinkOfTheRootOrBesideItsFiles) {
          "{root}/.local/share/tessaly/machine.db-wal: it is a symbolic link",
          On::Root,
          true},
+        {"the settings database's rollback journal",
+         linkAt({".local/share/tessaly/machine.db-journal"}),
+         {"RegGrantAccessToAllUsers", "CustomActionData=SOFTWARE"},
+         1,
+         "{root}/.local/share/tessaly/machine.db-journal: it is a symbolic link",
+         On::Root,
+         true},
     };
     const auto placed = [](std::string text, const fs::path& root, const fs::path& out) {
         for (const auto& [name, path] :
@@ -325,6 +333,83 @@ TEST_F(RootConfinement, NoActionWritesThroughALinkOfTheRootOrBesideItsFiles) {
             EXPECT_EQ(fs::file_size(root / ".local/share/tessaly/machine.db"), 0u);
             EXPECT_FALSE(fs::exists(root / ".local/share/tessaly/machine.db-shm"));
         }
+    }
+}
+
+// A root that HOME names too (root installing into a user's home with that user's HOME) is
+// still the one folder the actions change: a profile beside it gets no Send To entries and no
+// desktop database, and nothing else beside it changes. Each action does its work in the root.
+TEST_F(RootConfinement, ARootThatHomeAlsoNamesIsTheOnlyFolderChanged) {
+    const fs::path neighbour = testsupport::makeTempDir("neighbour");
+    fs::create_directories(neighbour / ".local/share/applications");
+    testsupport::writeFile(neighbour / ".config/mimeapps.list", "[Default Applications]\n");
+    const fs::path scripts = m_outside / "old" / "scripts";
+    testsupport::writeFile(scripts / "a.js", "script\n");
+    // A program for each Send To entry, and settings whose users group is this process's own, so
+    // that every action can do all of its work, as root or not.
+    testsupport::writeFile(m_root / ".local/share/mime/globs2",
+                           "50:text/x-vzz:*.vzz\n50:text/x-vzy:*.vzy\n50:text/x-qrbsar:*.qrbsar\n");
+    testsupport::writeFile(m_root / ".local/share/applications/Quillan.Document.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Q\nExec=folvia %f\n");
+    testsupport::writeFile(m_root / ".config/mimeapps.list",
+                           "[Default Applications]\ntext/x-vzy=Quillan.Document.desktop;\n"
+                           "text/x-qrbsar=Quillan.Document.desktop;\n");
+    fs::create_directories(m_root / "Data");
+    const group* own = ::getgrgid(::getegid());
+    ASSERT_NE(own, nullptr);
+    {
+        ScopedEnvironment environment;
+        environment.set("XDG_DATA_HOME", (m_root / ".local/share").string());
+        installertest::setSetting("UsersGroup", own->gr_name);
+    }
+    const fs::path applications = m_root / ".local/share/applications";
+    const auto groupWrites = [](const fs::path& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && info.st_gid == ::getegid() && (info.st_mode & 020);
+    };
+    const std::string root = m_root.string();
+    struct Row {
+        std::vector<std::string> arguments;
+        std::function<bool()> done;
+    };
+    const Row rows[] = {
+        {{"--root", root, "InstallFileAssociation", "CustomActionData=vzz?Quillan.Document?1?Remove="},
+         [&] {
+             return testsupport::readFile(m_root / ".config/mimeapps.list")
+                        .find("text/x-vzz=Quillan.Document.desktop;") != std::string::npos;
+         }},
+        {{"--root", root, "InstallSendTo"},
+         [&] {
+             return fs::exists(applications / "Quillan as Document.desktop") &&
+                    fs::exists(applications / "Quillan as Research.desktop");
+         }},
+        {{"--root", root, "InstallSendTo", "Installed=1", "REMOVE=ALL"},
+         [&] { return !fs::exists(applications / "Quillan as Document.desktop"); }},
+        {{"--root", root, "TZScheduleTask",
+          "BackupParams=Nightly?/opt/tools/backup?2024-01-01T02:00:00?Remove="},
+         [&] { return fs::exists(m_root / ".config/systemd/user/Nightly.timer"); }},
+        {{"--root", root, "DirGrantAccessToAllUsers", "CustomActionData=" + (m_root / "Data").string()},
+         [&] { return groupWrites(m_root / "Data"); }},
+        {{"--root", root, "RegGrantAccessToAllUsers", "CustomActionData=SOFTWARE\\Tessaly\\Ravloc"},
+         [&] { return groupWrites(m_root / ".local/share/tessaly/machine.db"); }},
+        {{"--root", root, "--component",
+          std::string(kScriptComponentCode) + "=" + (scripts / "a.js").string(), "MigrateGlobalSettings",
+          "CustomActionData=" + (m_root / "new").string()},
+         [&] { return fs::exists(m_root / "new/a.js"); }},
+    };
+    ScopedEnvironment environment;
+    environment.set("HOME", root);
+    environment.set("XDG_CONFIG_HOME", std::nullopt);
+    environment.set("XDG_DATA_HOME", std::nullopt);
+    environment.set("XDG_DATA_DIRS", testsupport::makeTempDir("nodata").string());
+    for (const Row& row : rows) {
+        std::string said;
+        for (const std::string& argument : row.arguments) said += argument + " ";
+        SCOPED_TRACE(said);
+        const HostRun run = runConfined(row.arguments);
+        EXPECT_EQ(run.exitCode, 0u) << run.output;
+        EXPECT_TRUE(row.done()) << run.output;
+        EXPECT_EQ(run.output.find("Profile root path"), std::string::npos) << run.output;
     }
 }
 

@@ -58,6 +58,7 @@ Target rootTarget(const std::string& root) {
     target.home = root;
     target.dataHome = root + "/.local/share";
     target.configHome = root + "/.config";
+    target.standIn = true;
     return target;
 }
 

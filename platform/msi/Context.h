@@ -26,6 +26,9 @@ struct Target {
     std::vector<std::string> dataDirs;
     // Whether scheduled tasks are switched on in the service manager after their files are written.
     bool activate = true;
+    // A stand-in home (rootTarget): the one folder the actions change, whatever HOME holds; the
+    // folders beside it are nobody's profiles.
+    bool standIn = false;
 };
 
 // The user's own folders ($HOME, $XDG_DATA_HOME, $XDG_CONFIG_HOME, $XDG_DATA_DIRS). Without an
@@ -35,7 +38,7 @@ Target userTarget();
 // The account's home folder from the password database; empty when it has none (or a relative one).
 std::string accountHome();
 // A stand-in home at `root` (for packaging and tests): root/.local/share and root/.config, and no
-// further data folders.
+// further data folders; marked as a stand-in.
 Target rootTarget(const std::string& root);
 
 struct MessageBox {
