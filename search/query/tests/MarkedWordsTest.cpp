@@ -177,19 +177,29 @@ using Locate = std::string (*)(const SResultSetRow&);
 
 enum class Form { Transcript, Ocr, Document };
 
+// The places of hits in reading order as "page:line" blank-separated, a line once however many
+// of its hits follow each other.
+class FoundLines {
+public:
+    void Add(const std::string& place) {
+        if (place == m_last) return;
+        m_lines += (m_lines.empty() ? "" : " ") + place;
+        m_last = place;
+    }
+    const std::string& Lines() const { return m_lines; }
+
+private:
+    std::string m_lines;
+    std::string m_last;
+};
+
 std::string found(CSearchVX& client, const std::string& query, Locate locate) {
     TLookupTable<SResultSetRow> resultSet;
     const ESCResult result = client.Search(query, &resultSet, nullptr, 0, nullptr, 0);
     if (result != ESCR_SUCCESS) return "#" + std::to_string(result);
-    std::string lines;
-    std::string last;
-    for (const SResultSetRow* row = resultSet.First(); row; row = resultSet.Next()) {
-        const std::string place = locate(*row);
-        if (place == last) continue;
-        lines += (lines.empty() ? "" : " ") + place;
-        last = place;
-    }
-    return lines;
+    FoundLines lines;
+    for (const SResultSetRow* row = resultSet.First(); row; row = resultSet.Next()) lines.Add(locate(*row));
+    return lines.Lines();
 }
 
 void expectTable(CSearchVX& client, const std::vector<Case>& cases, Locate locate, Form form, bool withQuotes) {
@@ -288,6 +298,20 @@ std::shared_ptr<CSearchVX> indexOf(const std::string& name, const std::string& b
     return client;
 }
 
+// A transcript's index and a native document's of the same pages.
+struct PageIndexes {
+    std::shared_ptr<CSearchVX> transcript;
+    std::shared_ptr<CSearchVX> document;
+};
+
+PageIndexes indexesOf(const std::string& name, const std::vector<std::vector<std::string>>& pages) {
+    PageIndexes indexes;
+    indexes.transcript = indexOf(name + "-transcript", transcriptBytes(pages), NDocumentsTbl::eTranscript);
+    searchtest::ScopedContentSource source(searchtest::nativeDocumentFromPages(documentPages(pages)));
+    indexes.document = indexOf(name + "-document", "x", NDocumentsTbl::eNativeDocument);
+    return indexes;
+}
+
 // The index folder kept under tests/data, copied where the client may take its lock, opened as
 // the viewer opens an item's index.
 std::shared_ptr<CSearchVX> keptIndex(const std::string& name, NDocumentsTbl::EDocType type) {
@@ -337,13 +361,8 @@ static std::map<std::string, std::string> indexFiles(const std::filesystem::path
 // The word rule's character tables are made once for the process, however many rules the
 // indexers, the query scanner, the word wheel's typed text and Find make on the way.
 TEST(MarkedWords, WordRuleTablesAreMadeOncePerProcess) {
-    const auto transcript =
-        indexOf("tables-transcript", transcriptBytes(kWordProcessed), NDocumentsTbl::eTranscript);
-    ASSERT_TRUE(transcript);
-    searchtest::ScopedContentSource source(
-        searchtest::nativeDocumentFromPages(documentPages(kWordProcessed)));
-    const auto document = indexOf("tables-document", "x", NDocumentsTbl::eNativeDocument);
-    ASSERT_TRUE(document);
+    const auto [transcript, document] = indexesOf("tables", kWordProcessed);
+    ASSERT_TRUE(transcript && document);
     for (int round = 0; round < 3; ++round) {
         EXPECT_EQ(found(*transcript, "o'brien OR \"pages 10-12\" OR lea!", transcriptPlace), "1:1 1:3");
         EXPECT_EQ(found(*document, "o\222brien OR \"pages 10-12\" OR lea!", documentPlace), "1:1 1:3");
@@ -453,15 +472,9 @@ void expectWordProcessed(CSearchVX& client, Locate locate, WordProcessedIndex in
 // 10–12»: typed from a keyboard they are found, and typed with the word processor's marks they
 // find the words written with the keyboard's.
 TEST(MarkedWords, AWordProcessorsMarksAndTheKeyboardsFindEachOther) {
-    const auto transcript =
-        indexOf("wordprocessed-transcript", transcriptBytes(kWordProcessed), NDocumentsTbl::eTranscript);
-    ASSERT_TRUE(transcript);
+    const auto [transcript, document] = indexesOf("wordprocessed", kWordProcessed);
+    ASSERT_TRUE(transcript && document);
     expectWordProcessed(*transcript, transcriptPlace, WordProcessedIndex::Transcript);
-
-    searchtest::ScopedContentSource source(
-        searchtest::nativeDocumentFromPages(documentPages(kWordProcessed)));
-    const auto document = indexOf("wordprocessed-document", "x", NDocumentsTbl::eNativeDocument);
-    ASSERT_TRUE(document);
     expectWordProcessed(*document, documentPlace, WordProcessedIndex::Document);
 }
 
@@ -533,12 +546,8 @@ const std::vector<EdgeCase>& edgeCases() {
 // where the index keeps no marks: in a transcript's index, in a native document's, and in a
 // transcript's index written before. A wildcard with nothing before it is refused, saying why.
 TEST(MarkedWords, EdgeApostrophesCurlyQuotesAndMarksBeforeWildcards) {
-    const auto transcript =
-        indexOf("edge-transcript", transcriptBytes(kEdgeMarks), NDocumentsTbl::eTranscript);
-    ASSERT_TRUE(transcript);
-    searchtest::ScopedContentSource source(searchtest::nativeDocumentFromPages(documentPages(kEdgeMarks)));
-    const auto document = indexOf("edge-document", "x", NDocumentsTbl::eNativeDocument);
-    ASSERT_TRUE(document);
+    const auto [transcript, document] = indexesOf("edge", kEdgeMarks);
+    ASSERT_TRUE(transcript && document);
     const auto earlier = keptIndex("edgemarks-transcript-index", NDocumentsTbl::eTranscript);
     ASSERT_TRUE(earlier);
     for (const EdgeCase& c : edgeCases()) {
@@ -651,17 +660,12 @@ std::string foundByFind(CSearchVX& index, const std::vector<std::vector<std::str
         }
     const std::vector<CTypedTextFinder::Span> hits = CTypedTextFinder(typed).FindAll(all);
     if (hits.empty()) return IsWordIndexQuery(typed) ? found(index, typed, transcriptPlace) : "";
-    std::string lines;
-    std::string last;
-    for (const CTypedTextFinder::Span& hit : hits) {
-        const auto line =
-            std::upper_bound(starts.begin(), starts.end(), std::make_pair(hit.start, std::string("~")));
-        const std::string& place = std::prev(line)->second;
-        if (place == last) continue;
-        lines += (lines.empty() ? "" : " ") + place;
-        last = place;
-    }
-    return lines;
+    FoundLines lines;
+    for (const CTypedTextFinder::Span& hit : hits)
+        lines.Add(std::prev(std::upper_bound(starts.begin(), starts.end(),
+                                             std::make_pair(hit.start, std::string("~"))))
+                      ->second);
+    return lines.Lines();
 }
 
 // A word typed bare finds it whatever quotes, apostrophes and closing punctuation stand at its
@@ -671,13 +675,8 @@ std::string foundByFind(CSearchVX& index, const std::vector<std::vector<std::str
 // document's, Edit > Find, and a transcript's index written before, which misses only the words
 // after a dash.
 TEST(MarkedWords, AWordIsFoundWhateverQuotesAndDashesStandAtItsEdges) {
-    const auto transcript =
-        indexOf("edgewords-transcript", transcriptBytes(kQuotedAndDashed), NDocumentsTbl::eTranscript);
-    ASSERT_TRUE(transcript);
-    searchtest::ScopedContentSource source(
-        searchtest::nativeDocumentFromPages(documentPages(kQuotedAndDashed)));
-    const auto document = indexOf("edgewords-document", "x", NDocumentsTbl::eNativeDocument);
-    ASSERT_TRUE(document);
+    const auto [transcript, document] = indexesOf("edgewords", kQuotedAndDashed);
+    ASSERT_TRUE(transcript && document);
     const auto earlier = keptIndex("quotes-transcript-index", NDocumentsTbl::eTranscript);
     ASSERT_TRUE(earlier);
     for (const EdgeWordCase& c : edgeWordCases()) {
