@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/text/WordRule.h"
 #include "platform/text/CharClass.h"
 
 namespace {
@@ -131,12 +132,16 @@ int GetTextCase(const char* text) {
 
 int GetWordLength(const char* text, int end, int start) {
     if (!text || start < 0 || start >= end) return 0;
+    const CWordRule rule;
+    CWordRule::Token wordRead;
+    wordRead.holds = CWordRule::Token::kRead | CWordRule::Token::kWordChar;
     int i = start;
     if (text[i] == '$' && i + 1 < end && isDigit(text[i + 1])) ++i;
     while (i < end && text[i] != '\0' && !isSpace(text[i])) {
         if (!isAlnum(text[i])) {
             const char next = i + 1 < end ? text[i + 1] : '\0';
-            if (!isAlnum(next)) break;
+            // A dash between two words ends the first («went—I»).
+            if (!isAlnum(next) || rule.Breaks(text[i], next, wordRead)) break;
         }
         ++i;
     }

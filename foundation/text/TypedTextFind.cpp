@@ -19,6 +19,12 @@ bool isDoubleQuote(char c) {
     return KeyboardMark(c) == '"';
 }
 
+// A quote that may open a word: an apostrophe or a double quote, straight or curly.
+bool isOpening(char c) {
+    const char mark = KeyboardMark(c);
+    return mark == '\'' || mark == '"';
+}
+
 // Each byte as it is compared: letters in lower case, a word processor's marks as the keyboard's.
 const std::array<char, 256>& foldTable() {
     static const std::array<char, 256> table = [] {
@@ -61,12 +67,19 @@ CTypedTextFinder::CTypedTextFinder(std::string_view typed) : m_text(typedText(ty
 }
 
 std::size_t CTypedTextFinder::MatchAt(std::string_view text, std::size_t at) const {
+    const CWordRule rule;
     std::size_t j = at;
-    for (char wanted : m_folded) {
+    for (std::size_t i = 0; i < m_folded.size(); ++i) {
+        const char wanted = m_folded[i];
         if (wanted == ' ') {
-            // A blank typed stands for any run of white space.
+            // A blank typed stands for any run of white space, and the words on either side are
+            // found whatever closes the one before it and opens the one after it («weeks’
+            // notice», «said ‘I»), as the word index finds them.
+            while (j < text.size() && rule.IsClosing(text[j])) ++j;
             if (j >= text.size() || !isSpace(text[j])) return 0;
             while (j < text.size() && isSpace(text[j])) ++j;
+            const char after = i + 1 < m_folded.size() ? m_folded[i + 1] : '\0';
+            while (j < text.size() && isOpening(text[j]) && fold(text[j]) != after) ++j;
             continue;
         }
         if (j >= text.size() || fold(text[j]) != wanted) return 0;

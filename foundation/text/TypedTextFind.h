@@ -7,8 +7,10 @@
 // Finding a typed text as it stands: marks included ("$39,347.20", "3:10 p.m.", "O'Brien",
 // "CV-2023-0417"), whole words only, letter case ignored. A hit begins and ends where words
 // begin and end by the word indexes' own rule (CWordBoundaries), so "10" is never found inside
-// "3:10" or "04/10/2023", nor "six kilos" inside "twenty-six kilos". Any run of blanks
-// typed matches any run of white space, a line's end included; a word processor's marks match
+// "3:10" or "04/10/2023", nor "six kilos" inside "twenty-six kilos", and "lease" is found in
+// «‘lease’». Any run of blanks typed matches any run of white space, a line's end included,
+// with whatever closing punctuation and quotes end the word before it and quotes open the word
+// after it ("two weeks notice" is found in «two weeks’ notice»); a word processor's marks match
 // the keyboard's (KeyboardMark: straight and curly quotes, a hyphen and an en dash). A text
 // typed between double quotes is the text inside them.
 class CTypedTextFinder {

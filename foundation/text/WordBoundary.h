@@ -8,7 +8,9 @@
 // "39,347.20", "#12" the word "12"), as the indexers keep it.
 
 // True when position `p` of the text (0 to the text's length) does not fall strictly inside
-// a word: before a word's first character, after its last, or between characters of no word.
+// a word: before a word's first character, after its last, before an apostrophe that ends it
+// (which may close a quotation: «lease» ends a word in «‘lease’»), or between characters of
+// no word.
 // Only the run of non-blank characters around `p` is read.
 bool IsWordBoundary(std::string_view text, std::size_t p);
 

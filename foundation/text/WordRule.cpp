@@ -40,17 +40,25 @@ const CWordRule::Tables* CWordRule::SharedTables() {
             const bool innerMark = apostrophe || (c != '\0' && std::strchr("-/&", c) != nullptr);
             const bool digit = c >= '0' && c <= '9';
             const bool markAsOther = KeyboardMark(c) != c;
-            std::uint8_t cls = 0;
-            if (plat::text::isAlphaNumeric(c) || innerMark) cls |= kContinues;
+            const bool wordChar = plat::text::isAlphaNumeric(c);
+            std::uint16_t cls = 0;
+            if (wordChar || innerMark) cls |= kContinues;
+            if ((wordChar || innerMark) && c != '-') cls |= kJoinsAlways;
             if (c != '\0' && std::strchr(" \t\n\v\f\r", c) != nullptr) cls |= kSpace;
             if (plat::text::isPunct(c)) cls |= kPunct;
             if (digit) cls |= kDigit;
             if (innerMark) cls |= kInnerMark;
             if (markAsOther) cls |= kWordMark;
             if (plat::text::isWideAlphaNumeric(c)) cls |= kWordLetter;
+            if (KeyboardMark(c) == '-') cls |= kHyphen;
+            if (c == '\x97') cls |= kEmDash;
+            if (apostrophe) cls |= kApostrophe;
+            if (apostrophe || KeyboardMark(c) == '"' || (c != '\0' && std::strchr(".,;:!?", c) != nullptr))
+                cls |= kClosing;
             made.classes[b] = cls;
-            made.tokenHolds[b] = Token::kRead | (c == '(' ? Token::kOpenParen : 0) |
-                                 (digit ? 0 : Token::kNotDigit) | (markAsOther ? Token::kMarkAsOther : 0);
+            made.tokenHolds[b] = static_cast<std::uint8_t>(
+                Token::kRead | (c == '(' ? Token::kOpenParen : 0) | (digit ? 0 : Token::kNotDigit) |
+                (markAsOther ? Token::kMarkAsOther : 0) | (wordChar ? Token::kWordChar : 0));
         }
         return made;
     }();
@@ -75,6 +83,13 @@ bool CWordRule::NextWord(std::string_view text, std::size_t& position, Span& spa
     } reader{{*this}, text, span};
     position = Scan(text, position, reader);
     return reader.found;
+}
+
+bool CWordRule::IsClosingTail(std::string_view tail) const {
+    std::size_t i = 0;
+    while (i < tail.size() && IsClosing(tail[i])) ++i;
+    if (i == tail.size()) return i > 0;
+    return Is(tail[i], kEmDash) || (i + 1 < tail.size() && IsHyphen(tail[i]) && IsHyphen(tail[i + 1]));
 }
 
 std::string CWordRule::Spelling(std::string_view word) {

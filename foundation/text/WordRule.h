@@ -18,13 +18,20 @@ char KeyboardMark(char c);
 // A character joins the token when it is a letter, a digit or one of - ' / &; when it is a ')'
 // and the token holds a '('; when it is a '%' and the token so far is digits only; or when it is
 // any other non-blank character directly before a letter, digit or one of - ' / & (so 3.5,
-// 39,347.20, U.S.A and jdoe@firm.com stay one token). Any other character ends the token and is
-// passed over. The word is the token without its leading punctuation ("$39,347.20" is the word
-// "39,347.20", "'tis" is "tis"); a token of punctuation only is no word. A token keeps at most
-// kMaxTokenLength characters, its leading punctuation counted; the rest of a longer run is
-// passed over. Inside a word a word processor's marks are the keyboard's (KeyboardMark):
-// «O’Brien» is the word «O'Brien», «witnesses’» the word «witnesses'» and «10–12» the word
-// «10-12», however the text was written.
+// 39,347.20, U.S.A and jdoe@firm.com stay one token). A dash between two words parts them: an
+// em dash (0x97) never joins a token, nor does a hyphen or an en dash (0x96) directly before
+// another once the token holds a letter or digit («went—I» and «went--I» are «went» and «I»),
+// while a single hyphen or en dash inside a word joins it (well-known, 10–12). Any other
+// character ends the token and is passed over. The word is the token without its leading
+// punctuation ("$39,347.20" is the word "39,347.20", "'tis" is "tis") and without the closing
+// punctuation and quotes that end it, but for one apostrophe directly after its last other
+// character («‘lease’» is «lease'», «notice.’» is «notice», «‘Certainly,’» is «Certainly»); a
+// token of punctuation only is no word. A token keeps at most kMaxTokenLength characters, its
+// leading punctuation counted; the rest of a longer run is passed over. Inside a word a word
+// processor's marks are the keyboard's (KeyboardMark): «O’Brien» is the word «O'Brien»,
+// «witnesses’» the word «witnesses'» and «10–12» the word «10-12», however the text was written.
+// Whoever looks for a word typed bare also takes the words that are it followed by an apostrophe
+// or closing punctuation (IsClosingTail): «lease» is found as «lease'».
 //
 // The character classes are made once for the process and shared: a rule costs nothing to make.
 // They do not hang on the process's locale, so that a text is cut the same way when it is
@@ -40,12 +47,14 @@ public:
         static constexpr std::uint8_t kOpenParen = 2;    // a '('
         static constexpr std::uint8_t kNotDigit = 4;     // a character other than 0-9
         static constexpr std::uint8_t kMarkAsOther = 8;  // a character KeyboardMark reads as another
+        static constexpr std::uint8_t kWordChar = 16;    // a letter or a digit
         std::uint8_t holds = 0;
 
         bool HoldsParen() const { return (holds & kOpenParen) != 0; }
         // Something read, all of it decimal digits.
         bool DigitsOnly() const { return (holds & (kRead | kNotDigit)) == kRead; }
         bool HoldsWordMarks() const { return (holds & kMarkAsOther) != 0; }
+        bool HoldsWordChar() const { return (holds & kWordChar) != 0; }
     };
 
     // One word: the offsets of its token's first character, of the word's first character
@@ -73,6 +82,18 @@ public:
     // A letter or a digit by its Unicode class (plat::text::isWideAlphaNumeric): what the words
     // of a native document and of an OCR text are made of.
     bool IsWordLetter(char c) const { return Is(c, kWordLetter); }
+    // A hyphen or an en dash.
+    bool IsHyphen(char c) const { return Is(c, kHyphen); }
+    // An apostrophe, straight or curly.
+    bool IsApostrophe(char c) const { return Is(c, kApostrophe); }
+    // Punctuation that may close a word: . , ; : ! ?, quotes and apostrophes, straight or curly.
+    bool IsClosing(char c) const { return Is(c, kClosing); }
+
+    // Whether c is a dash that parts the word read so far from the next: an em dash, or a hyphen
+    // or an en dash directly before another once the token holds a letter or digit.
+    bool Breaks(char c, char next, const Token& token) const {
+        return Is(c, kEmDash) || (Is(c, kHyphen) && Is(next, kHyphen) && token.HoldsWordChar());
+    }
 
     // Whether a token begins at c, `next` being the character after it ('\0' at the end).
     bool Begins(char c, char next) const {
@@ -80,8 +101,10 @@ public:
     }
     // Whether c joins the token read so far, `next` being the character after it.
     bool Joins(char c, char next, const Token& token) const {
-        return Continues(c) || (c == ')' && token.HoldsParen()) || (c == '%' && token.DigitsOnly()) ||
-               (c != '\0' && !IsSpace(c) && Continues(next));
+        if (Is(c, kJoinsAlways)) return true;
+        if (Continues(c)) return !(Is(next, kHyphen) && token.HoldsWordChar());  // a hyphen
+        return (c == ')' && token.HoldsParen()) || (c == '%' && token.DigitsOnly()) ||
+               (c != '\0' && !IsSpace(c) && Continues(next) && !Breaks(c, next, token));
     }
     // Records c, which began or joined the token.
     void Take(char c, Token& token) const {
@@ -131,9 +154,25 @@ public:
         std::size_t word = start;
         while (word != end && IsPunct(text[word])) ++word;
         if (word == end) return false;
-        span = {start, word, end};
+        span = {start, word, WordEnd(text, word, end)};
         return true;
     }
+
+    // The end of the word [start, end) of the text without the closing punctuation and quotes
+    // that end it, but for one apostrophe directly after its last other character. The word's
+    // first character is no punctuation.
+    std::size_t WordEnd(std::string_view text, std::size_t start, std::size_t end) const {
+        if (!IsClosing(text[end - 1])) return end;
+        std::size_t last = end - 1;
+        while (last > start && IsClosing(text[last - 1])) --last;
+        return IsApostrophe(text[last]) ? last + 1 : last;
+    }
+
+    // Whether a word an index holds is a word typed bare followed by `tail`: closing punctuation
+    // and apostrophes, then nothing, or a dash and what followed it. An index written before
+    // closing punctuation and dashes ended words holds such words («notice.'», «went—i»,
+    // «went--i»); one written now holds the apostrophe alone («lease'»). "'s" is no such tail.
+    bool IsClosingTail(std::string_view tail) const;
 
     // The next word of the text from `position`: false when none is left. `position` moves past
     // the character that ended the token.
@@ -154,21 +193,26 @@ public:
     std::string FirstWord(std::string_view text) const;
 
 private:
-    enum : std::uint8_t {
-        kContinues = 1,    // a letter, a digit or one of - ' / & (curly single quotes too)
-        kSpace = 2,        // white space
-        kPunct = 4,        // plat::text::isPunct
-        kDigit = 8,        // 0-9
-        kInnerMark = 16,   // one of - ' / & (curly single quotes too)
-        kWordMark = 32,    // read as another character inside a word (KeyboardMark)
-        kWordLetter = 64,  // plat::text::isWideAlphaNumeric
+    enum : std::uint16_t {
+        kContinues = 1,       // a letter, a digit or one of - ' / & (curly single quotes too)
+        kSpace = 2,           // white space
+        kPunct = 4,           // plat::text::isPunct
+        kDigit = 8,           // 0-9
+        kInnerMark = 16,      // one of - ' / & (curly single quotes too)
+        kWordMark = 32,       // read as another character inside a word (KeyboardMark)
+        kWordLetter = 64,     // plat::text::isWideAlphaNumeric
+        kHyphen = 128,        // a hyphen or an en dash
+        kEmDash = 256,        // an em dash
+        kApostrophe = 512,    // an apostrophe, straight or curly
+        kClosing = 1024,      // . , ; : ! ?, quotes and apostrophes, straight or curly
+        kJoinsAlways = 2048,  // kContinues but the hyphen: joins a token whatever follows
     };
     // Per character: its classes, and what it adds to a token that takes it (Token::holds).
     struct Tables {
-        std::uint8_t classes[256];
+        std::uint16_t classes[256];
         std::uint8_t tokenHolds[256];
     };
-    bool Is(char c, std::uint8_t cls) const {
+    bool Is(char c, std::uint16_t cls) const {
         return (m_tables->classes[static_cast<unsigned char>(c)] & cls) != 0;
     }
     // The tables, made at the first call.

@@ -143,31 +143,55 @@ const SLookWordRow* CSearchClient::GetLookWordRow(std::uint32_t index) {
     return stored->second ? &*stored->second : nullptr;
 }
 
-std::optional<std::uint32_t> CSearchClient::LookUpWordId(const std::string& text,
-                                                         const WordTextOrder& order) {
-    if (!m_pLookTextTable || !m_pTextTable) return std::nullopt;
+// Once the tables are read (a wildcard walked them), a look-up is made in them. Otherwise the
+// binary search reads its rows and texts from the files, some twenty small reads for the first
+// search of a word instead of reading both tables whole; a word looked up once is kept until
+// CloseSearch (`found`, by `key`).
+template <typename Found, typename InTables, typename ByReads>
+Found CSearchClient::LookUpInWordTables(const std::string& key, std::unordered_map<std::string, Found>& found,
+                                        const InTables& inTables, const ByReads& byReads) {
+    if (!m_pLookTextTable || !m_pTextTable) return Found{};
     LockScope lock(m_SearchLock);
     const TDeferredTable<SLookTextRow>* lookText = deferred(m_pLookTextTable);
     const TDeferredTable<char>* words = deferred(m_pTextTable);
-    // Once the tables are read (a wildcard walked them), the look-up is made in them.
     if (!lookText || !words || (lookText->IsLoaded() && words->IsLoaded()))
-        return WordIndexLookup::FindWordId(*m_pLookTextTable, *m_pTextTable, text, order);
-    // Otherwise the binary search reads its rows and texts from the files, some twenty small reads
-    // for the first search of a word instead of reading both tables whole; a word looked up once
-    // is kept until CloseSearch.
-    const std::string key = (m_bCaseInsensitiveOrder ? "i" : "s") + text;
-    if (const auto found = m_WordIdsFound.find(key); found != m_WordIdsFound.end()) return found->second;
+        return inTables(*m_pLookTextTable, *m_pTextTable);
+    if (const auto known = found.find(key); known != found.end()) return known->second;
     const std::optional<std::uint64_t> lookTextSize = lookText->FileSize();
     const std::optional<std::uint64_t> textSize = words->FileSize();
-    if (!lookTextSize || !textSize)
-        return WordIndexLookup::FindWordId(*m_pLookTextTable, *m_pTextTable, text, order);
-    const std::optional<std::uint32_t> wordId = WordIndexLookup::FindWordIdByReads(
+    if (!lookTextSize || !textSize) return inTables(*m_pLookTextTable, *m_pTextTable);
+    Found result = byReads(
         *lookTextSize,
         [lookText](std::uint64_t at, void* out, std::size_t n) { return lookText->ReadAt(at, out, n); },
-        *textSize, [words](std::uint64_t at, void* out, std::size_t n) { return words->ReadAt(at, out, n); },
-        text, order);
-    m_WordIdsFound.emplace(key, wordId);
-    return wordId;
+        *textSize, [words](std::uint64_t at, void* out, std::size_t n) { return words->ReadAt(at, out, n); });
+    found.emplace(key, result);
+    return result;
+}
+
+std::optional<std::uint32_t> CSearchClient::LookUpWordId(const std::string& text,
+                                                         const WordTextOrder& order) {
+    return LookUpInWordTables((m_bCaseInsensitiveOrder ? "i" : "s") + text, m_WordIdsFound,
+                              [&](TLookupTable<SLookTextRow>& lookText, const TLookupTable<char>& words) {
+                                  return WordIndexLookup::FindWordId(lookText, words, text, order);
+                              },
+                              [&](std::uint64_t lookTextSize, const WordIndexLookup::TableReader& lookText,
+                                  std::uint64_t textSize, const WordIndexLookup::TableReader& words) {
+                                  return WordIndexLookup::FindWordIdByReads(lookTextSize, lookText, textSize,
+                                                                            words, text, order);
+                              });
+}
+
+std::vector<std::uint32_t> CSearchClient::LookUpWordIds(const std::string& text, const WordTextOrder& order,
+                                                        const WordIndexLookup::WordTails& tails) {
+    return LookUpInWordTables((m_bCaseInsensitiveOrder ? "i" : "s") + text, m_WordIdsWithTailsFound,
+                              [&](TLookupTable<SLookTextRow>& lookText, const TLookupTable<char>& words) {
+                                  return WordIndexLookup::FindWordIds(lookText, words, text, order, tails);
+                              },
+                              [&](std::uint64_t lookTextSize, const WordIndexLookup::TableReader& lookText,
+                                  std::uint64_t textSize, const WordIndexLookup::TableReader& words) {
+                                  return WordIndexLookup::FindWordIdsByReads(lookTextSize, lookText, textSize,
+                                                                             words, text, order, tails);
+                              });
 }
 
 const SLookDocIdRow* CSearchClient::GetLookDocRow(std::uint32_t index) {
@@ -387,6 +411,7 @@ void CSearchClient::CloseSearch() {
     m_dwWordIndexUse = 0;
     m_WixReader.close();
     m_WordIdsFound.clear();
+    m_WordIdsWithTailsFound.clear();
     m_LookWordRowsRead.clear();
     m_ProximityCache.clear();
     m_AscendingLines.clear();

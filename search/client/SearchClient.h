@@ -17,6 +17,7 @@
 #include "search/client/SearchClientDBDelegate.h"
 #include "search/client/SearchVX.h"
 #include "search/indexfiles/IndexFolder.h"
+#include "search/indexfiles/IndexLookups.h"
 #include "search/indexfiles/IndexRows.h"
 #include "search/indexfiles/WordTextOrder.h"
 #include "search/mapfile/LookupTable.h"
@@ -152,6 +153,10 @@ public:
     const SLookWordRow* GetLookWordRow(std::uint32_t index) override;
     // The id of a word of the main index ("looktext.idx" searched with `order`), or nullopt.
     std::optional<std::uint32_t> LookUpWordId(const std::string& text, const WordTextOrder& order);
+    // The ids of a word of the main index and of the words that are it followed by one of `tails`
+    // (WordIndexLookup::FindWordIds); the same tails for every call of a client.
+    std::vector<std::uint32_t> LookUpWordIds(const std::string& text, const WordTextOrder& order,
+                                             const WordIndexLookup::WordTails& tails);
     std::shared_ptr<TLookupTable<SWordIndexRow>>& GetWordIndexFile(
         std::shared_ptr<TLookupTable<SWordIndexRow>>& out, std::uint32_t wordId) override;
     const SLookDocIdRow* GetLookDocRow(std::uint32_t index) override;
@@ -479,6 +484,8 @@ private:
     std::size_t m_nNextReport = 0;
     // why the last search was refused (none when it was not), and what it was estimated to cost
     EQueryRefusal m_eRefusal = EQueryRefusal::None;
+    // the word form the last query's terms took (IndexWordForm)
+    int m_nQueryWordForm = 0;
     double m_dSearchEstimate = 0;
     // 12. search settings
     std::uint32_t m_dwMaxDocId = 0;
@@ -524,6 +531,10 @@ private:
     // the word), and "lookword.idx" rows read one by one; both kept until CloseSearch.
     static constexpr std::size_t kLookWordRowsReadAlone = 64;
     std::unordered_map<std::string, std::optional<std::uint32_t>> m_WordIdsFound;
+    std::unordered_map<std::string, std::vector<std::uint32_t>> m_WordIdsWithTailsFound;
+    template <typename Found, typename InTables, typename ByReads>
+    Found LookUpInWordTables(const std::string& key, std::unordered_map<std::string, Found>& found,
+                             const InTables& inTables, const ByReads& byReads);
     std::unordered_map<std::uint32_t, std::optional<SLookWordRow>> m_LookWordRowsRead;
     // the word-wheel table that the proximity steps hold, and its document
     std::shared_ptr<TLookupTable<SWordWheelRowEx>> m_pProximityWheel;

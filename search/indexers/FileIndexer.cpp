@@ -20,15 +20,17 @@ std::uint32_t pageStart(std::uint16_t page) {
 // The reader of the word rule's token loop that cuts a piece of a native document's text into its
 // index words: a word begins at a letter or digit by its Unicode class and runs on over them and
 // over the marks that join the parts of a word (written with the keyboard or with a word
-// processor), which it skips; the word is its letters and digits in lower case.
+// processor), which it skips, up to a dash that parts two words (two hyphens); the word is its
+// letters and digits in lower case.
 class NativeWordReader {
 public:
     NativeWordReader(CFileIndexer& indexer, std::uint16_t page, std::uint32_t offset, std::uint8_t lineByte)
         : m_indexer(indexer), m_page(page), m_offset(offset), m_lineByte(lineByte) {}
 
     bool Begins(char c, char) const { return m_rule.IsWordLetter(c); }
-    bool Joins(char c, char, const CWordRule::Token&) const {
-        return m_rule.IsWordLetter(c) || m_rule.IsInnerMark(KeyboardMark(c));
+    bool Joins(char c, char next, const CWordRule::Token&) const {
+        if (m_rule.IsWordLetter(c)) return true;
+        return m_rule.IsInnerMark(KeyboardMark(c)) && !(m_rule.IsHyphen(c) && m_rule.IsHyphen(next));
     }
     bool Took(char c, char, const CWordRule::Token&) {
         if (!m_rule.IsWordLetter(c)) return false;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "search/indexfiles/IndexRows.h"
@@ -36,6 +37,27 @@ using TableReader = std::function<std::size_t(std::uint64_t offset, void* buffer
 std::optional<std::uint32_t> FindWordIdByReads(std::uint64_t lookTextSize, const TableReader& lookText,
                                                std::uint64_t textSize, const TableReader& text,
                                                std::string_view word, const WordTextOrder& order);
+
+// The words that follow a word in the order and begin with it, looked for beside the word: those
+// whose tail (what follows the word) begins with a character that sorts from the first to the
+// second of one of `firstChars`, and that `meets` accepts. Each range is reached by a binary
+// search among the words that begin with the word, its words read one after another.
+struct WordTails {
+    std::vector<std::pair<char, char>> firstChars;
+    std::function<bool(std::string_view tail)> meets;
+};
+
+// FindWordId, and the ids of the words of `tails` after it, in the order of the table: the
+// word's own id first when it is there. Empty when none is there (or a row met cannot be read).
+std::vector<std::uint32_t> FindWordIds(TLookupTable<SLookTextRow>& lookText, const TLookupTable<char>& text,
+                                       std::string_view word, const WordTextOrder& order,
+                                       const WordTails& tails);
+
+// The same over the files themselves, as FindWordIdByReads reads them.
+std::vector<std::uint32_t> FindWordIdsByReads(std::uint64_t lookTextSize, const TableReader& lookText,
+                                              std::uint64_t textSize, const TableReader& text,
+                                              std::string_view word, const WordTextOrder& order,
+                                              const WordTails& tails);
 
 // Whether a run holds no row: last = first - 1 (or any last below first).
 bool IsEmptyRange(const SLookRowRange& range);

@@ -23,6 +23,8 @@ public:
     // compare(a, b) for a b given by its first character and ended by a NUL, which must follow
     // within readable memory: the text is read once, up to where the order is decided.
     int compareTerminated(std::string_view a, const char* b) const;
+    // The code unit a character sorts as.
+    char16_t unitOf(char c) const { return unit(c); }
     // The key that sorts as the word does (compare keys with <): for sorting many words, where
     // converting in every comparison would cost more than making each key once.
     std::u16string key(std::string_view word) const;

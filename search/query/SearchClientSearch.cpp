@@ -11,6 +11,7 @@
 #include "devkit/VXLogger.h"
 #include "foundation/files/ScopeGuard.h"
 #include "foundation/text/LogLocation.h"
+#include "foundation/text/WordRule.h"
 #include "search/client/SearchClient.h"
 #include "search/indexfiles/IndexFolder.h"
 #include "search/indexfiles/IndexLookups.h"
@@ -189,8 +190,9 @@ std::string CSearchClient::NormalizeQuery(const std::string& query) {
 }
 
 ESCResult CSearchClient::ParseTerms(const std::string& query, SearchNodes& nodes) {
+    m_nQueryWordForm = IndexWordForm();
     return SearchQuery::ParseTerms(query, nodes, m_dwMaxQueryTerms, &m_eRefusal,
-                                   static_cast<SearchQuery::EWordForm>(IndexWordForm()));
+                                   static_cast<SearchQuery::EWordForm>(m_nQueryWordForm));
 }
 
 int CSearchClient::IndexWordForm() {
@@ -354,11 +356,26 @@ ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
         }
         for (const std::string& spelling : SearchQuery::MarkSpellings(text)) look(spelling);
     };
+    // A transcript's word typed bare is also found where the index holds it with closing marks
+    // after it: an apostrophe («lease'»), and in an index written before such marks and dashes
+    // ended words, closing punctuation before it («notice.'») or a dash and the next word
+    // («went—i»).
+    const CWordRule rule;
+    static const WordIndexLookup::WordTails closingForms{
+        {{'!', '?'}, {'\x96', '\x94'}},
+        [](std::string_view tail) { return CWordRule().IsClosingTail(tail); }};
+    const bool keepsMarks = m_nQueryWordForm == static_cast<int>(SearchQuery::EWordForm::Transcript);
     const auto lookUp = [&](CSearchTree* node, CMatchedWordList& words) {
         if (!node->m_bWildCard) {
+            const bool bare =
+                keepsMarks && !node->m_strText.empty() && !rule.IsClosing(node->m_strText.back());
             forEachSpelling(node->m_strText, [&](const std::string& spelling) {
-                if (auto wordId = LookUpWordId(spelling, order))
+                if (bare) {
+                    for (const std::uint32_t wordId : LookUpWordIds(spelling, order, closingForms))
+                        words.push_back(std::make_shared<CMainLocatableWord>(wordId));
+                } else if (auto wordId = LookUpWordId(spelling, order)) {
                     words.push_back(std::make_shared<CMainLocatableWord>(*wordId));
+                }
                 if (m_pSupplementalWordIndexSnapshot)
                     m_pSupplementalWordIndexSnapshot->FindWord(spelling, words);
             });

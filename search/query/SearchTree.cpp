@@ -156,7 +156,7 @@ public:
             Append(wildcard, wildcard);
             m_cur->m_bWildCard = true;
         } else {
-            TakeMark(c);
+            TakeMark(c, next, token);
         }
         return true;
     }
@@ -248,15 +248,16 @@ private:
         return (c == '$' || c == '#') && isDigit(next);
     }
 
-    // Whether the mark joins the term as the word rule joins it to a word, or stands right
-    // before a wildcard, which applies to the term as typed, the mark included ("100%!",
-    // "file_!"). A ')' joins only a '(' of the term that it leaves open ("2(a)"), so that a
-    // closing parenthesis after a word still closes a group; double quotes always delimit a
-    // phrase.
+    // Whether the mark joins the term as the word rule joins it to a word, stands right before
+    // a wildcard, which applies to the term as typed, the mark included ("100%!", "file_!"), or
+    // is a dash between two words, which makes the term the phrase of the words ("went—I"). A
+    // ')' joins only a '(' of the term that it leaves open ("2(a)"), so that a closing
+    // parenthesis after a word still closes a group; double quotes always delimit a phrase.
     bool JoinsTerm(char c, char next, const CWordRule::Token& token) const {
         if (c == '"' || c == '\0') return false;
         if (c == ')') return m_openParens > 0;
-        return m_rule.Joins(c, next, token) || (IsWildCard(next) && !m_rule.IsSpace(c));
+        return m_rule.Joins(c, next, token) || (IsWildCard(next) && !m_rule.IsSpace(c)) ||
+               (m_rule.Breaks(c, next, token) && m_rule.Continues(next));
     }
 
     void TakeIntoToken(char c) {
@@ -271,8 +272,24 @@ private:
     bool Room() const { return m_tokenLength <= CWordRule::kMaxTokenLength; }
 
     // A mark that joined the term, put in the index's form of the word.
-    void TakeMark(char c) {
+    void TakeMark(char c, char next, const CWordRule::Token& token) {
         const char mark = KeyboardMark(c);
+        // A dash between two words parts them, as in the index: the term is the phrase of the
+        // words on either side. A transcript's index written before dashes parted words holds the
+        // word as typed, the dash in it: the term is sought so too (PushWord). An OCR text's
+        // words run on over it, as its index keeps them.
+        if (m_form != EWordForm::Ocr && !IsWildCard(next) && m_rule.Breaks(c, next, token)) {
+            if (m_cur->m_strText.empty()) return;
+            if (m_form == EWordForm::Transcript) {
+                if (!Room()) return;
+                m_softCuts.push_back(m_cur->m_strText.size());
+                Append(mark);
+                return;
+            }
+            m_termPhrase = true;
+            PhraseWord(false, false);
+            return;
+        }
         switch (m_form) {
             case EWordForm::Transcript:
                 // The word's leading punctuation is not part of it.
@@ -288,9 +305,11 @@ private:
                     if (mark != c && !m_cur->m_strText.empty()) m_softCuts.push_back(m_cur->m_strText.size());
                     return;
                 }
+                // A mark right before a wildcard: the wildcard applies to the letters and digits
+                // typed before it, as the index keeps them ("file_!" is "file!").
+                if (m_cur->m_strText.empty() || IsWildCard(next)) return;
                 // The mark stands between two words of the document: the run so far is one of
                 // the phrase's words.
-                if (m_cur->m_strText.empty()) return;
                 m_termPhrase = true;
                 PhraseWord(false, false);
                 return;
@@ -382,8 +401,9 @@ private:
 
     // Moves the current node to the list, at the current depth: the last node moved, or null when
     // it is one term too many. A native document's word where a word processor's mark was typed
-    // inside it is also sought as an index written before such marks joined words holds it: the
-    // word OR the phrase of its parts, grouped one level deeper than where it stands.
+    // inside it is also sought as an index written before such marks joined words holds it, and a
+    // transcript's word typed with a dash between two words as the index holds it now: the word
+    // OR the phrase of its parts, grouped one level deeper than where it stands.
     CSearchTree* PushWord(CSearchTermList& to) {
         // A wildcard with nothing before it that the index keeps would stand for every word: the
         // term cannot be searched, and the refusal says so.
@@ -393,6 +413,7 @@ private:
             m_refusal = EQueryRefusal::WildcardWithoutText;
             return nullptr;
         }
+        if (m_form == EWordForm::Transcript && m_cur->IsTerm()) DropClosingMarks(*m_cur);
         std::vector<std::unique_ptr<CSearchTree>> parts = SoftCutParts();
         for (std::size_t k = 0; k <= parts.size(); ++k)
             if (!CountTerm()) return nullptr;
@@ -412,8 +433,23 @@ private:
         return last;
     }
 
-    // The current term cut where a word processor's mark was typed inside it; none when it has
-    // no such mark, or stands too deep to be grouped.
+    // A transcript's term without the closing punctuation and quotes that end it, but for one
+    // apostrophe, as the index holds its words ("notice.'" is "notice").
+    void DropClosingMarks(CSearchTree& term) const {
+        std::string& text = term.m_strText;
+        if (text.empty() || !m_rule.IsClosing(text.back())) return;
+        std::size_t first = 0;
+        while (first < text.size() && m_rule.IsClosing(text[first])) ++first;
+        if (first == text.size()) return;
+        const std::size_t end = m_rule.WordEnd(text, first, text.size());
+        text.resize(end);
+        term.m_strWildCards.resize(end);
+    }
+
+    // The current term cut where a word processor's mark was typed inside it (a native
+    // document's) or where a dash parts two words (a transcript's, each part the word the index
+    // holds: without its leading punctuation and closing marks); none when it has no such place,
+    // or stands too deep to be grouped.
     std::vector<std::unique_ptr<CSearchTree>> SoftCutParts() {
         std::vector<std::unique_ptr<CSearchTree>> parts;
         const CSearchTree& word = *m_cur;
@@ -429,9 +465,19 @@ private:
             auto part = std::make_unique<CSearchTree>();
             part->m_strText = word.m_strText.substr(from, cut - from);
             part->m_strWildCards = word.m_strWildCards.substr(from, cut - from);
+            from = cut;
+            if (m_form == EWordForm::Transcript) {
+                std::size_t first = 0;
+                while (first < part->m_strText.size() && m_rule.IsPunct(part->m_strText[first]) &&
+                       part->m_strWildCards[first] == ' ')
+                    ++first;
+                part->m_strText.erase(0, first);
+                part->m_strWildCards.erase(0, first);
+                DropClosingMarks(*part);
+                if (part->m_strText.empty()) continue;
+            }
             part->m_bWildCard = part->m_strWildCards.find_first_not_of(' ') != std::string::npos;
             parts.push_back(std::move(part));
-            from = cut;
         }
         return parts;
     }
@@ -490,7 +536,8 @@ private:
     bool m_termPhrase = false;
     std::uint32_t m_termDepth = 0;
     // Where a word processor's mark was typed inside the current word of a native document's
-    // term (offsets into its text), and how many of them stood before a '['.
+    // term, or a dash between two words of a transcript's (offsets into its text), and how many
+    // of them stood before a '['.
     std::vector<std::size_t> m_softCuts;
     std::size_t m_savedCuts = 0;
     // The steps of the words sought in two ways in the term, whose depth follows the term's.

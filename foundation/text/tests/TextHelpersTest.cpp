@@ -71,8 +71,10 @@ TEST(TextHelpers, WordLengths) {
         const char* text;
         int start;
         int expected;
-    } cases[] = {{"$5.00 total", 0, 5}, {"1,000 people", 0, 5}, {"O'Brien said", 0, 7}, {"end, then", 0, 3},
-                 {"end. Then", 0, 3},   {"word", 0, 4},         {"a b", 1, 0},          {"caf\xE9s", 0, 5}};
+    } cases[] = {{"$5.00 total", 0, 5}, {"1,000 people", 0, 5},   {"O'Brien said", 0, 7},
+                 {"end, then", 0, 3},   {"end. Then", 0, 3},      {"word", 0, 4},
+                 {"a b", 1, 0},         {"caf\xE9s", 0, 5},       {"went\227I mean", 0, 4},
+                 {"went--I", 0, 4},     {"10\22612 pages", 0, 5}, {"well-known", 0, 10}};
     for (const Case& c : cases)
         EXPECT_EQ(GetWordLength(c.text, static_cast<int>(std::strlen(c.text)), c.start), c.expected)
             << c.text;

@@ -28,11 +28,23 @@ TEST(TypedTextFinder, MatchesWholeWordsOfAnyText) {
         {"O\222Brien", "Ms. O'Brien", {{4, 11}}},
         {"caf\xC9", "Caf\xE9", {{0, 4}}},
         // An apostrophe at a word's edge, straight or curly, is the word's either way, as the
-        // word index holds it: typed with it, it is found either way; typed without, neither.
+        // word index holds it: typed with it, it is found either way; typed without, the word is
+        // found before it, as a closing quote.
         {"witnesses'", "witnesses' witnesses\222 witnesses", {{0, 10}, {11, 21}}},
         {"witnesses\222", "witnesses' witnesses\222 witnesses", {{0, 10}, {11, 21}}},
-        {"witnesses", "witnesses' witnesses\222 witnesses", {{22, 31}}},
+        {"witnesses", "witnesses' witnesses\222 witnesses", {{0, 9}, {11, 20}, {22, 31}}},
         {"\223two weeks' notice\224", "two weeks\222 notice", {{0, 17}}},
+        // Quotes and closing punctuation at the edges of the words typed, and a dash between two.
+        {"certainly", "\221Certainly,\222 he said", {{1, 10}}},
+        {"notice", "weeks\222 notice.\222", {{7, 13}}},
+        {"two weeks notice", "\221on two weeks\222 notice.\222", {{4, 21}}},
+        {"said I signed the lease and", "said \221I signed the lease\222 and", {{0, 29}}},
+        {"said \221I", "said 'I said \221I", {{0, 7}, {8, 15}}},
+        {"went", "went\227I went--I", {{0, 4}, {7, 11}}},
+        {"I", "went\227I went--I", {{5, 6}, {13, 14}}},
+        {"went--I", "went\227I went--I", {{7, 14}}},
+        {"known", "well-known 10\22612", {}},
+        {"12", "well-known 10\22612", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CTypedTextFinder(c.typed).FindAll(c.text), c.hits) << c.typed << " in " << c.text;

@@ -14,15 +14,18 @@
 namespace {
 
 // The word scanner that cut transcript lines before the rule stood on its own, kept as the
-// oracle of the rule, with a word processor's single quotes read as the apostrophe: the next
-// token from `position` into `word` (at most wordSize - 1 characters are stored; a longer token
-// is cut), its first character's offset in wordStart. False when no token is left.
+// oracle of the rule, with a word processor's single quotes read as the apostrophe and a dash
+// between two words (an em dash, or a hyphen or en dash before another once a letter or digit was
+// read) parting them: the next token from `position` into `word` (at most wordSize - 1 characters
+// are stored; a longer token is cut), its first character's offset in wordStart. False when no
+// token is left.
 bool NextWordToken(const char* text, int& position, char* word, int wordSize, int* wordStart) {
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     const auto continuesWord = [](char c) {
         const char read = c == '\221' || c == '\222' ? '\'' : c;
         return plat::text::isAlphaNumeric(c) || (c != '\0' && std::strchr("-'/&", read) != nullptr);
     };
+    const auto isHyphen = [](char c) { return c == '-' || c == '\226'; };
     int pos = position;
     while (text[pos] != '\0' && !continuesWord(text[pos]) &&
            !((text[pos] == '$' || text[pos] == '#') && isDigit(text[pos + 1])))
@@ -36,10 +39,14 @@ bool NextWordToken(const char* text, int& position, char* word, int wordSize, in
     for (;; ++pos) {
         const char c = text[pos];
         if (c == '\0') break;
-        const bool part = continuesWord(c) || (c == ')' && collected.find('(') != std::string::npos) ||
-                          (c == '%' && !collected.empty() &&
-                           collected.find_first_not_of("0123456789") == std::string::npos) ||
-                          (std::isspace(static_cast<unsigned char>(c)) == 0 && continuesWord(text[pos + 1]));
+        const bool dash =
+            c == '\227' || (isHyphen(c) && isHyphen(text[pos + 1]) &&
+                            std::any_of(collected.begin(), collected.end(), plat::text::isAlphaNumeric));
+        const bool part =
+            !dash && (continuesWord(c) || (c == ')' && collected.find('(') != std::string::npos) ||
+                      (c == '%' && !collected.empty() &&
+                       collected.find_first_not_of("0123456789") == std::string::npos) ||
+                      (std::isspace(static_cast<unsigned char>(c)) == 0 && continuesWord(text[pos + 1])));
         if (!part) {
             ++pos;
             break;
@@ -76,8 +83,9 @@ char keyboardMark(char c) {
 }
 
 // What the transcript indexer made of a line through NextWordToken: each token with its leading
-// punctuation taken off, tokens of punctuation only left out; a word processor's marks inside the
-// word read as the keyboard's.
+// punctuation taken off and the closing punctuation and quotes that end it, but for one apostrophe
+// directly after its last other character; tokens of punctuation only left out; a word
+// processor's marks inside the word read as the keyboard's.
 std::vector<Token> throughWordScanner(const std::string& line) {
     std::vector<Token> tokens;
     char token[256];
@@ -86,6 +94,16 @@ std::vector<Token> throughWordScanner(const std::string& line) {
         const char* word = token;
         while (*word != '\0' && plat::text::isPunct(*word)) ++word;
         std::string spelled(word);
+        const auto closing = [](char c) {
+            return c != '\0' && std::strchr(".,;:!?'\"\221\222\223\224", c) != nullptr;
+        };
+        if (!spelled.empty() && closing(spelled.back())) {
+            std::size_t last = spelled.size() - 1;
+            while (last > 0 && closing(spelled[last - 1])) --last;
+            const bool apostrophe =
+                spelled[last] == '\'' || spelled[last] == '\221' || spelled[last] == '\222';
+            spelled.resize(apostrophe ? last + 1 : last);
+        }
         std::transform(spelled.begin(), spelled.end(), spelled.begin(), keyboardMark);
         if (!spelled.empty()) tokens.push_back({spelled, start});
     }
@@ -166,11 +184,25 @@ TEST(WordRule, WordsKeepTheMarksInsideThemAndLoseTheLeadingOnes) {
         const char* typed;
         const char* word;
     } cases[] = {
-        {"$39,347.20.", "39,347.20"}, {"3.5%", "3.5"},         {"35%", "35%"},
-        {"04/10/2023,", "04/10/2023"}, {"3:10 p.m.", "3:10"},  {"p.m.", "p.m"},
-        {"O'Brien's", "O'Brien's"},    {"well-known", "well-known"}, {"AT&T", "AT&T"},
-        {"(555) 123-4567", "555"},     {"\xA7 1983", "1983"},  {"jdoe@firm.com.", "jdoe@firm.com"},
-        {"CV-2023-0417", "CV-2023-0417"}, {"  ...  ", ""},       {"2(a))", "2(a))"},
+        {"$39,347.20.", "39,347.20"},
+        {"3.5%", "3.5"},
+        {"35%", "35%"},
+        {"04/10/2023,", "04/10/2023"},
+        {"3:10 p.m.", "3:10"},
+        {"p.m.", "p.m"},
+        {"O'Brien's", "O'Brien's"},
+        {"well-known", "well-known"},
+        {"AT&T", "AT&T"},
+        {"(555) 123-4567", "555"},
+        {"\xA7 1983", "1983"},
+        {"jdoe@firm.com.", "jdoe@firm.com"},
+        {"CV-2023-0417", "CV-2023-0417"},
+        {"  ...  ", ""},
+        {"2(a))", "2(a))"},
+        {"\221Certainly,\222", "Certainly"},
+        {"\221lease\222", "lease'"},
+        {"went\227I", "went"},
+        {"went--I", "went"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rule.FirstWord(c.typed), c.word) << c.typed;
@@ -180,6 +212,10 @@ TEST(WordRule, WordsKeepTheMarksInsideThemAndLoseTheLeadingOnes) {
         std::vector<std::string> words;
     } lines[] = {
         {"(see 50% of 3(a) now)", {"see", "50%", "of", "3(a)", "now"}},
+        {"\221Certainly,\222 notice.\222 lease\222\222 U.S.A.' went\227I went--I no\222\227later x---y rock "
+         "'n' roll",
+         {"Certainly", "notice", "lease'", "U.S.A", "went", "I", "went", "I", "no'", "later", "x", "y",
+          "rock", "n'", "roll"}},
         {"cost $12 #5 co-op A&B and/or ...", {"cost", "12", "5", "co-op", "A&B", "and/or"}},
     };
     for (const auto& c : lines) EXPECT_EQ(wordsOf(c.line), c.words) << c.line;

@@ -119,9 +119,6 @@ struct WordProcessedCase {
     // was then; null when the same
     const char* earlierDocumentLines = nullptr;
     bool quotedOnly = false;
-    // what a transcript's index written now finds, where it differs: it holds a word processor's
-    // single quote at a word's edge as the apostrophe, as it holds the keyboard's there
-    const char* transcriptLines = nullptr;
 };
 
 const std::vector<WordProcessedCase>& wordProcessedCases() {
@@ -143,10 +140,8 @@ const std::vector<WordProcessedCase>& wordProcessedCases() {
         // the keyboard's marks in the text, a word processor's typed
         {"O\222Neil-Hart", "1:2"},
         {"14\22616", "1:2"},
-        // a word in curly single quotes: the closing one is the apostrophe in a transcript's
-        // index written now, as the keyboard's is ('lease' is «lease'»); an index written before
-        // and a native document's hold the word without it
-        {"lease", "1:1 1:3", nullptr, false, "1:1"},
+        // a word in curly single quotes is found typed bare
+        {"lease", "1:1 1:3"},
     };
     return cases;
 }
@@ -182,19 +177,29 @@ using Locate = std::string (*)(const SResultSetRow&);
 
 enum class Form { Transcript, Ocr, Document };
 
+// The places of hits in reading order as "page:line" blank-separated, a line once however many
+// of its hits follow each other.
+class FoundLines {
+public:
+    void Add(const std::string& place) {
+        if (place == m_last) return;
+        m_lines += (m_lines.empty() ? "" : " ") + place;
+        m_last = place;
+    }
+    const std::string& Lines() const { return m_lines; }
+
+private:
+    std::string m_lines;
+    std::string m_last;
+};
+
 std::string found(CSearchVX& client, const std::string& query, Locate locate) {
     TLookupTable<SResultSetRow> resultSet;
     const ESCResult result = client.Search(query, &resultSet, nullptr, 0, nullptr, 0);
     if (result != ESCR_SUCCESS) return "#" + std::to_string(result);
-    std::string lines;
-    std::string last;
-    for (const SResultSetRow* row = resultSet.First(); row; row = resultSet.Next()) {
-        const std::string place = locate(*row);
-        if (place == last) continue;
-        lines += (lines.empty() ? "" : " ") + place;
-        last = place;
-    }
-    return lines;
+    FoundLines lines;
+    for (const SResultSetRow* row = resultSet.First(); row; row = resultSet.Next()) lines.Add(locate(*row));
+    return lines.Lines();
 }
 
 void expectTable(CSearchVX& client, const std::vector<Case>& cases, Locate locate, Form form, bool withQuotes) {
@@ -293,6 +298,20 @@ std::shared_ptr<CSearchVX> indexOf(const std::string& name, const std::string& b
     return client;
 }
 
+// A transcript's index and a native document's of the same pages.
+struct PageIndexes {
+    std::shared_ptr<CSearchVX> transcript;
+    std::shared_ptr<CSearchVX> document;
+};
+
+PageIndexes indexesOf(const std::string& name, const std::vector<std::vector<std::string>>& pages) {
+    PageIndexes indexes;
+    indexes.transcript = indexOf(name + "-transcript", transcriptBytes(pages), NDocumentsTbl::eTranscript);
+    searchtest::ScopedContentSource source(searchtest::nativeDocumentFromPages(documentPages(pages)));
+    indexes.document = indexOf(name + "-document", "x", NDocumentsTbl::eNativeDocument);
+    return indexes;
+}
+
 // The index folder kept under tests/data, copied where the client may take its lock, opened as
 // the viewer opens an item's index.
 std::shared_ptr<CSearchVX> keptIndex(const std::string& name, NDocumentsTbl::EDocType type) {
@@ -342,13 +361,8 @@ static std::map<std::string, std::string> indexFiles(const std::filesystem::path
 // The word rule's character tables are made once for the process, however many rules the
 // indexers, the query scanner, the word wheel's typed text and Find make on the way.
 TEST(MarkedWords, WordRuleTablesAreMadeOncePerProcess) {
-    const auto transcript =
-        indexOf("tables-transcript", transcriptBytes(kWordProcessed), NDocumentsTbl::eTranscript);
-    ASSERT_TRUE(transcript);
-    searchtest::ScopedContentSource source(
-        searchtest::nativeDocumentFromPages(documentPages(kWordProcessed)));
-    const auto document = indexOf("tables-document", "x", NDocumentsTbl::eNativeDocument);
-    ASSERT_TRUE(document);
+    const auto [transcript, document] = indexesOf("tables", kWordProcessed);
+    ASSERT_TRUE(transcript && document);
     for (int round = 0; round < 3; ++round) {
         EXPECT_EQ(found(*transcript, "o'brien OR \"pages 10-12\" OR lea!", transcriptPlace), "1:1 1:3");
         EXPECT_EQ(found(*document, "o\222brien OR \"pages 10-12\" OR lea!", documentPlace), "1:1 1:3");
@@ -400,8 +414,8 @@ static searchtest::NativeDocument everyCharacterDocument() {
     return document;
 }
 
-// A native document's index is written as the indexer wrote it before its words were cut by the
-// word rule's token loop: the kept index holds every file of it.
+// A native document's index is written byte for byte as the kept index of the same document: what
+// decides where its words begin and end and what they hold does not change unseen.
 TEST(MarkedWords, NativeDocumentIndexIsWrittenAsBefore) {
     searchtest::ScopedContentSource source(everyCharacterDocument());
     const auto fresh = indexOf("every-character-document", "x", NDocumentsTbl::eNativeDocument);
@@ -444,10 +458,9 @@ enum class WordProcessedIndex { Transcript, Document, EarlierTranscript, Earlier
 void expectWordProcessed(CSearchVX& client, Locate locate, WordProcessedIndex index) {
     for (const WordProcessedCase& c : wordProcessedCases()) {
         SCOPED_TRACE(c.typed);
-        const char* expected =
-            index == WordProcessedIndex::EarlierDocument && c.earlierDocumentLines ? c.earlierDocumentLines
-            : index == WordProcessedIndex::Transcript && c.transcriptLines         ? c.transcriptLines
-                                                                                   : c.lines;
+        const char* expected = index == WordProcessedIndex::EarlierDocument && c.earlierDocumentLines
+                                   ? c.earlierDocumentLines
+                                   : c.lines;
         if (!c.quotedOnly) {
             EXPECT_EQ(found(client, c.typed, locate), expected);
         }
@@ -459,15 +472,9 @@ void expectWordProcessed(CSearchVX& client, Locate locate, WordProcessedIndex in
 // 10–12»: typed from a keyboard they are found, and typed with the word processor's marks they
 // find the words written with the keyboard's.
 TEST(MarkedWords, AWordProcessorsMarksAndTheKeyboardsFindEachOther) {
-    const auto transcript =
-        indexOf("wordprocessed-transcript", transcriptBytes(kWordProcessed), NDocumentsTbl::eTranscript);
-    ASSERT_TRUE(transcript);
+    const auto [transcript, document] = indexesOf("wordprocessed", kWordProcessed);
+    ASSERT_TRUE(transcript && document);
     expectWordProcessed(*transcript, transcriptPlace, WordProcessedIndex::Transcript);
-
-    searchtest::ScopedContentSource source(
-        searchtest::nativeDocumentFromPages(documentPages(kWordProcessed)));
-    const auto document = indexOf("wordprocessed-document", "x", NDocumentsTbl::eNativeDocument);
-    ASSERT_TRUE(document);
     expectWordProcessed(*document, documentPlace, WordProcessedIndex::Document);
 }
 
@@ -513,36 +520,34 @@ const std::vector<EdgeCase>& edgeCases() {
     static const std::vector<EdgeCase> cases = {
         {"witnesses'", "1:1 1:2", "1:1 1:2 1:3", "1:1"},
         {"witnesses\222", "1:1 1:2", "1:1 1:2 1:3", "1:1"},
-        {"witnesses", "1:3", "1:1 1:2 1:3", "1:2 1:3"},
+        {"witnesses", "1:1 1:2 1:3", "1:1 1:2 1:3", "1:1 1:2 1:3"},
         {"\"two weeks' notice\"", "1:1 1:2", "1:1 1:2", "1:1"},
         {"\"two weeks\222 notice\"", "1:1 1:2", "1:1 1:2", "1:1"},
         {"\223two weeks' notice\224", "1:1 1:2", "1:1 1:2", "1:1"},
         {"\223I don\222t know\224", "1:4 1:5 1:6", "1:4 1:5 1:6", "1:4 1:5 1:6"},
         {"\223I don't know\224", "1:4 1:5 1:6", "1:4 1:5 1:6", "1:4 1:5 1:6"},
         {"\"I don\222t know\"", "1:4 1:5 1:6", "1:4 1:5 1:6", "1:4 1:5 1:6"},
-        // a mark typed before a wildcard is the term's, as typed
-        {"file_!", "1:8", "#23", "1:8"},
-        {"100%!", "1:8", "#23", "1:8"},
+        // a mark typed before a wildcard is the term's, as typed, where the index keeps marks;
+        // a native document's words are sought by the letters and digits typed before it
+        {"file_!", "1:8", "1:8", "1:8"},
+        {"100%!", "1:8", "1:8", "1:8"},
         {"file_*", "", "", ""},
-        {"a%!", "", "#23", ""},
-        {"mary_!", "", "#23", ""},
+        {"a%!", "", "", ""},
+        {"mary_!", "", "1:8", ""},
         {"o\222!", "1:8", "1:8", "1:8"},
         {"o'!", "1:8", "1:8", "1:8"},
     };
     return cases;
 }
 
-// Apostrophes at a word's edge are found typed straight or curly, a quotation pasted in a word
-// processor's double quotes is a phrase, and a wildcard typed after a mark applies to the term
-// as typed, or the search says the term cannot be searched: in a transcript's index, in a native
-// document's, and in a transcript's index written before.
+// Apostrophes at a word's edge are found typed straight or curly, and the word typed bare finds
+// them too; a quotation pasted in a word processor's double quotes is a phrase, and a wildcard
+// typed after a mark applies to the term as typed, or to the letters and digits before the mark
+// where the index keeps no marks: in a transcript's index, in a native document's, and in a
+// transcript's index written before. A wildcard with nothing before it is refused, saying why.
 TEST(MarkedWords, EdgeApostrophesCurlyQuotesAndMarksBeforeWildcards) {
-    const auto transcript =
-        indexOf("edge-transcript", transcriptBytes(kEdgeMarks), NDocumentsTbl::eTranscript);
-    ASSERT_TRUE(transcript);
-    searchtest::ScopedContentSource source(searchtest::nativeDocumentFromPages(documentPages(kEdgeMarks)));
-    const auto document = indexOf("edge-document", "x", NDocumentsTbl::eNativeDocument);
-    ASSERT_TRUE(document);
+    const auto [transcript, document] = indexesOf("edge", kEdgeMarks);
+    ASSERT_TRUE(transcript && document);
     const auto earlier = keptIndex("edgemarks-transcript-index", NDocumentsTbl::eTranscript);
     ASSERT_TRUE(earlier);
     for (const EdgeCase& c : edgeCases()) {
@@ -551,8 +556,137 @@ TEST(MarkedWords, EdgeApostrophesCurlyQuotesAndMarksBeforeWildcards) {
         EXPECT_EQ(found(*document, c.typed, documentPlace), c.documentLines) << "native document";
         EXPECT_EQ(found(*earlier, c.typed, transcriptPlace), c.earlierTranscriptLines) << "written before";
     }
-    // What the refusal of a wildcard after a mark that the index does not keep tells.
-    EXPECT_EQ(found(*document, "file_!", documentPlace), "#23");
+    // What the refusal of a wildcard with no letter or digit before it tells.
+    EXPECT_EQ(found(*document, "_!", documentPlace), "#23");
     EXPECT_EQ(dynamic_cast<CSearchClient&>(*document).GetSearchRefusal(),
               QueryRefusalMessage(EQueryRefusal::WildcardWithoutText, 0));
+}
+
+// Words with quotes, apostrophes and closing punctuation at their edges as a word processor writes
+// them (page 1) and as a keyboard does (page 2), words joined by a closed-up dash and words that a
+// mark inside keeps whole (page 3).
+const std::vector<std::vector<std::string>> kQuotedAndDashed = {
+    {
+        "She said \221I signed the lease\222 and left?",
+        "Was the \221lease\222 void from the start?",
+        "The lease was void.",
+        "It was in the plaintiffs\222 letter.",
+        "The plaintiffs were paid.",
+        "Were the Joneses\222 witnesses\222 statements taken?",
+        "\221Certainly,\222 he said, \221on two weeks\222 notice.\222",
+    },
+    {
+        "She said 'I signed the lease' and left?",
+        "Was the 'lease' void from the start?",
+        "The lease was void.",
+        "It was in the plaintiffs' letter.",
+        "The plaintiffs were paid.",
+        "Were the Joneses' witnesses' statements taken?",
+        "'Certainly,' he said, 'on two weeks' notice.'",
+    },
+    {
+        "I went\227I mean, I left.",
+        "I went--I mean, I stayed.",
+        "He said \221no\222\227later he left the \221room\222\227quickly.",
+        "He said 'no'--later he left the 'room'--quickly.",
+        "The plaintiffs\222\227and the defendants\222\227counsel agreed.",
+        "Ms. O\222Brien and Mr. O'Brien don't play rock 'n' roll.",
+        "See pages 10\22612 of the well-known 3-5 list.",
+    },
+};
+
+// What is typed, and the lines found: in a transcript's index, in a native document's (whose
+// words keep no marks), by Edit > Find (the text as it stands, else the word-index search when
+// the text is a query only the index answers), and in a transcript's index written before closing
+// marks and dashes ended words (kept under tests/data); null where the same as the transcript's.
+struct EdgeWordCase {
+    const char* typed;
+    const char* transcript;
+    const char* document = nullptr;
+    const char* find = nullptr;
+    const char* earlier = nullptr;
+};
+
+const std::vector<EdgeWordCase>& edgeWordCases() {
+    static const std::vector<EdgeWordCase> cases = {
+        {"lease", "1:1 1:2 1:3 2:1 2:2 2:3"},
+        {"lease\222", "1:1 1:2 2:1 2:2", "1:1 1:2 1:3 2:1 2:2 2:3"},
+        {"plaintiffs", "1:4 1:5 2:4 2:5 3:5"},
+        {"plaintiffs'", "1:4 2:4 3:5", "1:4 1:5 2:4 2:5 3:5", nullptr, "1:4 2:4"},
+        {"witnesses", "1:6 2:6"},
+        {"witnesses\222", "1:6 2:6"},
+        {"Joneses", "1:6 2:6"},
+        {"notice", "1:7 2:7"},
+        {"certainly", "1:7 2:7"},
+        {"\"signed the lease\"", "1:1 2:1"},
+        {"\"two weeks notice\"", "1:7 2:7"},
+        {"\"two weeks' notice\"", "1:7 2:7"},
+        {"lease /2 void", "1:2 1:3 2:2 2:3"},
+        // a dash between two words: each is found; typed as it stands the pair is, and Find finds
+        // the dash as typed
+        {"went", "3:1 3:2"},
+        {"went\227I", "3:1 3:2", nullptr, "3:1", "3:1"},
+        {"went--I", "3:1 3:2", nullptr, "3:2", "3:2"},
+        {"later", "3:3 3:4", nullptr, nullptr, ""},
+        {"room", "3:3 3:4"},
+        {"quickly", "3:3 3:4", nullptr, nullptr, ""},
+        {"defendants", "3:5"},
+        {"counsel", "3:5", nullptr, nullptr, ""},
+        // words a mark inside keeps whole
+        {"O'Brien", "3:6"},
+        {"O\222Brien", "3:6"},
+        {"Brien", ""},
+        {"don't", "3:6"},
+        {"\"rock 'n' roll\"", "3:6"},
+        {"10-12", "3:7"},
+        {"10\22612", "3:7"},
+        {"well-known", "3:7"},
+        {"known", ""},
+        {"3-5", "3:7"},
+    };
+    return cases;
+}
+
+// The lines Edit > Find lands on: the typed text where it stands in the transcript's lines, else,
+// for a query only the word index answers, what the index finds.
+std::string foundByFind(CSearchVX& index, const std::vector<std::vector<std::string>>& pages,
+                        const std::string& typed) {
+    std::string all;
+    std::vector<std::pair<std::size_t, std::string>> starts;
+    for (std::size_t page = 0; page < pages.size(); ++page)
+        for (std::size_t line = 0; line < pages[page].size(); ++line) {
+            starts.emplace_back(all.size(), std::to_string(page + 1) + ":" + std::to_string(line + 1));
+            all += pages[page][line] + "\n";
+        }
+    const std::vector<CTypedTextFinder::Span> hits = CTypedTextFinder(typed).FindAll(all);
+    if (hits.empty()) return IsWordIndexQuery(typed) ? found(index, typed, transcriptPlace) : "";
+    FoundLines lines;
+    for (const CTypedTextFinder::Span& hit : hits)
+        lines.Add(std::prev(std::upper_bound(starts.begin(), starts.end(),
+                                             std::make_pair(hit.start, std::string("~"))))
+                      ->second);
+    return lines.Lines();
+}
+
+// A word typed bare finds it whatever quotes, apostrophes and closing punctuation stand at its
+// edges, straight or curly; typed with the apostrophe it finds the apostrophe's forms; phrases and
+// proximity take such words as plain ones; a closed-up em dash or two hyphens part two words, a
+// single hyphen or en dash and an apostrophe inside keep one: in a transcript's index, a native
+// document's, Edit > Find, and a transcript's index written before, which misses only the words
+// after a dash.
+TEST(MarkedWords, AWordIsFoundWhateverQuotesAndDashesStandAtItsEdges) {
+    const auto [transcript, document] = indexesOf("edgewords", kQuotedAndDashed);
+    ASSERT_TRUE(transcript && document);
+    const auto earlier = keptIndex("quotes-transcript-index", NDocumentsTbl::eTranscript);
+    ASSERT_TRUE(earlier);
+    for (const EdgeWordCase& c : edgeWordCases()) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(found(*transcript, c.typed, transcriptPlace), c.transcript);
+        EXPECT_EQ(found(*document, c.typed, documentPlace), c.document ? c.document : c.transcript)
+            << "native document";
+        EXPECT_EQ(foundByFind(*transcript, kQuotedAndDashed, c.typed), c.find ? c.find : c.transcript)
+            << "Find";
+        EXPECT_EQ(found(*earlier, c.typed, transcriptPlace), c.earlier ? c.earlier : c.transcript)
+            << "written before";
+    }
 }

@@ -118,14 +118,27 @@ TEST(SearchTree, TermsAreCutByTheWordRuleInTheFormOfTheIndex) {
         {"CV-2023-04!", "cv-2023-04%", "cv202304%", "cv202304%"},
         {"e-mail", "e-mail", "email", "email"},
         {"$ & fee", "#23", "#23", "#23"},
-        // a mark typed right before a wildcard is the term's; where the index keeps no such mark
-        // and nothing before it, the term cannot be searched
-        {"100%!", "100%%", "100%", "#23"},
-        {"file_!", "file_%", "file%", "#23"},
-        {"file_*", "file__", "file_", "PHRASE(file,_)"},
-        {"a.!", "a.%", "a%", "#23"},
+        // a mark typed right before a wildcard is the term's; where the index keeps no such mark,
+        // the wildcard follows the letters and digits before it, and with none the term cannot
+        // be searched
+        {"100%!", "100%%", "100%", "100%"},
+        {"file_!", "file_%", "file%", "file%"},
+        {"file_*", "file__", "file_", "file_"},
+        {"a.!", "a.%", "a%", "a%"},
         {"O\222!", "o'%", "o%", "OR(o%,PHRASE(o,%))"},
         {"'!", "#23", "#23", "#23"},
+        // closing punctuation and quotes end a word, but for one apostrophe; a dash between two
+        // words parts them, and typed as it stands is the phrase of the two, or in a transcript's
+        // index written before, the word with the dash (an OCR word runs on over it)
+        {"\221Certainly,\222 notice.'", "OR(certainly,notice)", "OR(certainly,notice)",
+         "OR(certainly,notice)"},
+        {"'lease' witnesses\222", "OR(lease',witnesses')", "OR(lease,witnesses)", "OR(lease,witnesses)"},
+        {"went\227I mean", "OR(OR(went\227i,PHRASE(went,i)),mean)", "OR(wenti,mean)",
+         "OR(PHRASE(went,i),mean)"},
+        {"went--I \"no'---later\"", "OR(OR(went--i,PHRASE(went,i)),OR(no'---later,PHRASE(no',later)))",
+         "OR(wenti,nolater)", "OR(PHRASE(went,i),PHRASE(no,later))"},
+        {"well-known 10\22612", "OR(well-known,10-12)", "OR(wellknown,1012)",
+         "OR(wellknown,OR(1012,PHRASE(10,12)))"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
