@@ -332,6 +332,7 @@ bool Document::paint(int page, QPainter& painter, double left, double top, doubl
     // One unit a point over the rectangle; the words are laid at ten units a point, since a
     // font's pixel size is whole.
     constexpr double kFine = 10.0;
+    constexpr double kLargestPixels = 1 << 20;
     painter.save();
     painter.translate(left, top);
     painter.scale(width / size.width(), height / size.height());
@@ -351,7 +352,8 @@ bool Document::paint(int page, QPainter& painter, double left, double top, doubl
         const QRectF r = box->boundingBox();
         const QString text = withPlainLetters(box->text());
         if (text.isEmpty() || !(r.height() > 0) || !(r.width() > 0)) continue;
-        font.setPixelSize(std::max(1, int(r.height() * kFine * 0.85)));
+        // A word taller than any page (a font of a billion points) is laid at the largest size.
+        font.setPixelSize(int(std::clamp(r.height() * kFine * 0.85, 1.0, kLargestPixels)));
         const QFontMetricsF metrics(font, painter.device());
         const double advance = metrics.horizontalAdvance(text);
         painter.save();

@@ -197,6 +197,18 @@ TEST_F(TextPaintTest, EveryTextRenderModeIsDrawnAsTheRenderShowsIt) {
     }
 }
 
+// A word whose box is taller than any page (a font of a billion points) is laid in the text layer
+// beneath the drawing at the largest size: its size in pixels no longer overflows.
+TEST_F(TextPaintTest, AWordTallerThanAnyPageIsPainted) {
+    auto document = openBytes(QByteArray::fromStdString(pageWithFont(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", "BT /F1 1000000000 Tf 10 10 Td (Huge) Tj ET")));
+    ASSERT_TRUE(document);
+    ASSERT_FALSE(document->words(0).empty());
+    QImage image = white(612, 792);
+    QPainter painter(&image);
+    EXPECT_TRUE(document->paint(0, painter, 0, 0, 612, 792));
+}
+
 // A page is drawn with its text as letters only when each font is the installed font of its name
 // (as wide as the PDF says) and nothing on the page needs what the drawing leaves out; otherwise
 // nothing at all is drawn, and the caller draws the page as outlines.
