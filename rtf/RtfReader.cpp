@@ -15,9 +15,12 @@
 #include <climits>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "devkit/VXLogger.h"
+#include "platform/text/RtfCharacters.h"
 
 namespace rtf {
 
@@ -99,6 +102,8 @@ private:
     bool ReadControl(std::size_t& i);
     void HandleWord(std::string_view word, bool hasParam, long param);
     void HandleSymbol(char c);
+    // A character RTF writes as a word or symbol of its own (\emdash, \~); false for another word.
+    bool AddCharacterWord(std::string_view word);
     void AddByteChar(unsigned char c);
     void AddChar(char16_t c);
     void OnGroupEnd(Group& closed);
@@ -295,12 +300,6 @@ void Reader::HandleSymbol(char c) {
         case '}':
             AddChar(static_cast<char16_t>(c));
             return;
-        case '~':
-            AddChar(0x00A0);
-            return;
-        case '_':
-            AddChar(0x2011);
-            return;
         case '\n':
         case '\r':
             HandleWord("par", false, 0);
@@ -309,8 +308,18 @@ void Reader::HandleSymbol(char c) {
             AddChar('\t');
             return;
         default:
-            return;  // \- (optional hyphen), \: and the rest draw nothing
+            // The characters RTF writes as symbols (\~, \_); \- (optional hyphen), \: and the rest
+            // draw nothing.
+            AddCharacterWord(std::string_view(&c, 1));
+            return;
     }
+}
+
+bool Reader::AddCharacterWord(std::string_view word) {
+    const std::optional<char16_t> character = plat::text::rtfCharacter(word);
+    if (!character) return false;
+    if (*character != 0) AddChar(*character);
+    return true;
 }
 
 void Reader::HandleWord(std::string_view w, bool hasParam, long p) {
@@ -420,13 +429,7 @@ void Reader::HandleWord(std::string_view w, bool hasParam, long p) {
         --m_skipChars;
         return;
     }
-    static const std::pair<const char*, char16_t> kChars[] = {
-        {"emdash", 0x2014},  {"endash", 0x2013},    {"bullet", 0x2022},    {"lquote", 0x2018},
-        {"rquote", 0x2019},  {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
-        {"enspace", 0x2002}, {"qmspace", 0x2005}};
-    for (const auto& [name, code] : kChars) {
-        if (w == name) return AddChar(code);
-    }
+    if (AddCharacterWord(w)) return;
 
     // Character formatting.
     if (w == "plain") {

@@ -706,3 +706,86 @@ TEST_F(ImportRoadsTest, TheViewersOwnExportsImportBackLineByLine) {
     }
     CBundleManager::DestroyInstance();
 }
+
+namespace {
+
+// Lines as a word processor writes them in RTF, its dashes, quotes and fixed spaces as control
+// words of their own, beside the line a transcript reads (Windows-1252).
+struct WordProcessorLine {
+    const char* rtf;
+    const char* text;
+};
+const WordProcessorLine kWordProcessorLines[] = {
+    {"Q. The \\lquote final\\rquote  draft \\emdash  you initialed it?",
+     "Q. The \x91"
+     "final\x92 draft \x97 you initialed it?"},
+    {"A. Pages 10\\endash 12, yes\\emdash I did.",
+     "A. Pages 10\x96"
+     "12, yes\x97I did."},
+    {"Q. Items\\emspace one,\\enspace two,\\qmspace three?", "Q. Items one, two, three?"},
+    {"A. \\ldblquote Mr.\\~Smith\\rdblquote  said it ran non\\_stop.",
+     "A. \x93Mr. Smith\x94 said it ran non-stop."},
+    {"Q. \\bullet  Did they co\\-operate?", "Q. \x95 Did they cooperate?"},
+};
+
+// The deposition's text (Windows-1252) as RTF of one paragraph a line, a page break for a form
+// feed; the lines of page 2 from line 2 on hold kWordProcessorLines' RTF after their numbers.
+std::string WordProcessorRtf() {
+    std::string rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fmodern\\fcharset0 Courier New;}}"
+        "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440\n\\pard\\plain\\f0\\fs24 ";
+    const std::string text = Deposition(true);
+    int page = 1;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line[0] == '\f') {
+            rtf += "\\page ";
+            line.erase(0, 1);
+            ++page;
+        }
+        const int number = line.size() > 5 && line[2] == ' ' ? std::atoi(line.substr(0, 2).c_str()) : 0;
+        if (page == 2 && number >= 2 && number < 2 + int(std::size(kWordProcessorLines))) {
+            rtf += line.substr(0, 5) + kWordProcessorLines[number - 2].rtf + "\\par\n";
+            continue;
+        }
+        for (const char c : line) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '\\' || c == '{' || c == '}') {
+                rtf += std::string("\\") + c;
+            } else if (byte >= 0x80) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\'%02x", byte);
+                rtf += escaped;
+            } else {
+                rtf += c;
+            }
+        }
+        rtf += "\\par\n";
+    }
+    return rtf + "}";
+}
+
+}  // namespace
+
+// An RTF transcript a word processor wrote with its dashes, curly quotes and fixed spaces as
+// control words (\emdash, \endash, \lquote, \emspace, \~ and the like) comes in with every one
+// as its character, line by line: an em dash between words keeps them apart and a page range
+// keeps its dash. The dashes used to be dropped («Pages 1012, yesI did.»).
+TEST_F(ImportRoadsTest, AWordProcessorsDashesQuotesAndSpacesComeInAsTheirCharacters) {
+    std::vector<std::string> expected = ExpectedLines();
+    for (std::size_t i = 0; i < std::size(kWordProcessorLines); ++i) {
+        const std::string key = "2/" + std::to_string(i + 2) + " ";
+        const auto line = std::find_if(expected.begin(), expected.end(),
+                                       [&](const std::string& l) { return l.rfind(key, 0) == 0; });
+        ASSERT_NE(line, expected.end());
+        *line = key + kWordProcessorLines[i].text;
+    }
+    testsupport::writeFile(dir / "Dashes.rtf", WordProcessorRtf());
+    const std::string saved = Import((dir / "Dashes.rtf").string());
+    ASSERT_FALSE(saved.empty());
+    const std::vector<std::string> lines = ReadSaved(saved);
+    EXPECT_EQ(lines, expected);
+}

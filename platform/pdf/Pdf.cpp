@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -199,11 +200,21 @@ std::string describe(OpenStatus status) {
 struct Document::Impl {
     QByteArray bytes;
     std::unique_ptr<Poppler::Document> document;
-    // The drawing with installed fonts, made when first asked for by the thread that asks. It
-    // goes before the document, whose library state it uses.
+    // Our own drawing of pages, made when first asked for by the thread that asks. It goes
+    // before the document, whose library state it uses.
     std::mutex textMutex;
     std::unique_ptr<TextPainter> textPainter;
     std::thread::id textThread;
+
+    // The drawing for the calling thread, with textMutex held: the installed fonts it keeps
+    // belong to the thread that took them.
+    TextPainter& textPainterHere() {
+        if (!textPainter || textThread != std::this_thread::get_id()) {
+            textPainter = std::make_unique<TextPainter>(bytes);
+            textThread = std::this_thread::get_id();
+        }
+        return *textPainter;
+    }
 };
 
 Document::Document(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
@@ -285,6 +296,32 @@ bool Document::render(int page, double dpi, int width, int height, std::uint8_t*
     return true;
 }
 
+namespace {
+
+// A page printed as a picture is rendered at the painter's resolution, at most this many dots
+// an inch and pixels.
+constexpr double kPictureDpi = 300;
+constexpr double kPicturePixels = 16.0 * 1024 * 1024;
+
+// The page as the view renders it, drawn over the rectangle of its size in points at the
+// painter's origin.
+bool paintPicture(const Document& document, int page, QPainter& painter, const QSizeF& size) {
+    const double pointPixels = std::sqrt(std::abs(painter.combinedTransform().determinant()));
+    double dpi = std::clamp(72 * pointPixels, 72.0, kPictureDpi);
+    dpi = std::min(dpi, 72 * std::sqrt(kPicturePixels / (size.width() * size.height())));
+    const int width = std::max(1, int(size.width() * dpi / 72)),
+              height = std::max(1, int(size.height() * dpi / 72));
+    // render() gives blue, green, red.
+    QImage image(width, height, QImage::Format_BGR888);
+    if (image.isNull() ||
+        !document.render(page, dpi, width, height, image.bits(), std::size_t(image.bytesPerLine())))
+        return false;
+    painter.drawImage(QRectF(0, 0, size.width(), size.height()), image);
+    return true;
+}
+
+}  // namespace
+
 bool Document::paint(int page, QPainter& painter, double left, double top, double width,
                      double height) const {
     if (page < 0 || page >= pageCount() || !(width > 0) || !(height > 0)) return false;
@@ -295,6 +332,7 @@ bool Document::paint(int page, QPainter& painter, double left, double top, doubl
     // One unit a point over the rectangle; the words are laid at ten units a point, since a
     // font's pixel size is whole.
     constexpr double kFine = 10.0;
+    constexpr double kLargestPixels = 1 << 20;
     painter.save();
     painter.translate(left, top);
     painter.scale(width / size.width(), height / size.height());
@@ -314,7 +352,8 @@ bool Document::paint(int page, QPainter& painter, double left, double top, doubl
         const QRectF r = box->boundingBox();
         const QString text = withPlainLetters(box->text());
         if (text.isEmpty() || !(r.height() > 0) || !(r.width() > 0)) continue;
-        font.setPixelSize(std::max(1, int(r.height() * kFine * 0.85)));
+        // A word taller than any page (a font of a billion points) is laid at the largest size.
+        font.setPixelSize(int(std::clamp(r.height() * kFine * 0.85, 1.0, kLargestPixels)));
         const QFontMetricsF metrics(font, painter.device());
         const double advance = metrics.horizontalAdvance(text);
         painter.save();
@@ -325,11 +364,24 @@ bool Document::paint(int page, QPainter& painter, double left, double top, doubl
         painter.restore();
     }
     painter.restore();
+    bool painted = false;
+    // Poppler's Qt painter fills stroked letters with their fill colour (outlined text, white,
+    // vanishes) and clips nothing with text: a page that strokes or clips with text is drawn by
+    // our recording of it, every glyph an outline, or else as the picture the view shows.
+    {
+        std::lock_guard<std::mutex> lock(m_impl->textMutex);
+        TextPainter& own = m_impl->textPainterHere();
+        if (own.strokesOrClipsText(page)) {
+            painted = own.paint(page, painter, 0, 0, size.width(), size.height(), Glyphs::Outlines) ||
+                      paintPicture(*this, page, painter, size);
+            painter.restore();
+            return painted;
+        }
+    }
     // The renderer sets the painter's transformation itself: it draws into a recording, which is
     // played through ours (a recording played scales by the device's resolution over its own).
     Poppler::Document& document = *m_impl->document;
     QPicture recording;
-    bool painted = false;
     {
         QPainter recorder(&recording);
         document.setRenderBackend(Poppler::Document::QPainterBackend);
@@ -351,14 +403,8 @@ bool Document::paint(int page, QPainter& painter, double left, double top, doubl
 bool Document::paintAsText(int page, QPainter& painter, double left, double top, double width,
                            double height) const {
     if (page < 0 || page >= pageCount() || !(width > 0) || !(height > 0)) return false;
-    Impl& impl = *m_impl;
-    std::lock_guard<std::mutex> lock(impl.textMutex);
-    // The installed fonts it keeps belong to the thread that took them.
-    if (!impl.textPainter || impl.textThread != std::this_thread::get_id()) {
-        impl.textPainter = std::make_unique<TextPainter>(impl.bytes);
-        impl.textThread = std::this_thread::get_id();
-    }
-    return impl.textPainter->paint(page, painter, left, top, width, height);
+    std::lock_guard<std::mutex> lock(m_impl->textMutex);
+    return m_impl->textPainterHere().paint(page, painter, left, top, width, height);
 }
 
 std::vector<Word> Document::words(int page) const {

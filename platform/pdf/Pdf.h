@@ -80,8 +80,11 @@ public:
     // Paints the whole page scaled into the rectangle (the painter's own coordinates) as
     // drawing, not as pixels: its text and graphics as outlines over its words (as words()
     // gives them) laid once more in white beneath them, a text that does not show, so that a
-    // page printed to a PDF or a printer stays sharp and keeps its text. For the window layer,
-    // which owns the painter. False for a bad page or rectangle.
+    // page printed to a PDF or a printer stays sharp and keeps its text. A page that strokes
+    // text or clips with it (text render modes 1, 2 and 4-7: outlined letters, text as a clip)
+    // is drawn as the view renders it: by our own drawing, else as a picture at the painter's
+    // resolution. For the window layer, which owns the painter. False for a bad page or
+    // rectangle.
     bool paint(int page, QPainter& painter, double left, double top, double width, double height) const;
     // Paints the page as paint() does, but its text as the letters its text layer gives, in the
     // installed fonts of the page's font names: a printer keeps them as text in those fonts (as
@@ -90,8 +93,10 @@ public:
     // office converter writes): a glyph is drawn so only when the installed font of its font's
     // name is as wide as the PDF says it is. False, with nothing drawn, for a bad page or
     // rectangle and for a page that cannot be drawn so: a font that is not installed or a glyph
-    // without its letters, stroked or clipping text, transparency groups, soft masks or blend
-    // modes, or more drawing than a page's list holds. Ligatures are drawn as their letters.
+    // without its letters, transparency groups, soft masks or blend modes, or more drawing than
+    // a page's list holds. Ligatures are drawn as their letters; stroked text is the outlines of
+    // the document's glyphs stroked (over the letters when they are also filled), and clipping
+    // text clips with them.
     bool paintAsText(int page, QPainter& painter, double left, double top, double width, double height) const;
 
     // The page's words in the text layer's reading order, presentation forms (a ligature "fi"

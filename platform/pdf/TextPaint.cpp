@@ -4,8 +4,11 @@
 #include <GfxState.h>
 #include <OutputDev.h>
 #include <PDFDoc.h>
+#include <SplashOutputDev.h>
 #include <Stream.h>
 #include <fontconfig/fontconfig.h>
+#include <splash/SplashFont.h>
+#include <splash/SplashPath.h>
 
 #include <QByteArray>
 #include <QFont>
@@ -200,13 +203,73 @@ QPainterPath pathOf(const GfxPath* path, Qt::FillRule rule) {
     return out;
 }
 
-// Gfx's drawing of a page collected as Operations, its text as glyph runs of installed fonts.
-// Whatever it does not draw faithfully (a font that is not installed, a glyph without letters,
-// stroked or clipping text, transparency groups, soft masks, blend modes) refuses the page, and
-// Gfx stops.
-class Recorder : public OutputDev {
+// The points of a path of the font engine (a glyph's outline) as a painter path.
+QPainterPath pathOf(SplashPath& path) {
+    QPainterPath out;
+    const int n = path.getLength();
+    for (int i = 0; i < n;) {
+        double x = 0, y = 0;
+        unsigned char flags = 0;
+        path.getPoint(i, &x, &y, &flags);
+        if ((flags & splashPathFirst) || out.elementCount() == 0) {
+            out.moveTo(x, y);
+        } else if ((flags & splashPathCurve) && i + 2 < n) {
+            double x2 = 0, y2 = 0, x3 = 0, y3 = 0;
+            unsigned char unused = 0, last = 0;
+            path.getPoint(i + 1, &x2, &y2, &unused);
+            path.getPoint(i + 2, &x3, &y3, &last);
+            out.cubicTo(x, y, x2, y2, x3, y3);
+            i += 2;
+            flags = last;
+        } else {
+            out.lineTo(x, y);
+        }
+        if ((flags & splashPathLast) && (flags & splashPathClosed)) out.closeSubpath();
+        ++i;
+    }
+    return out;
+}
+
+// The pen of the state's stroke.
+QPen strokePen(GfxState* state) {
+    GfxRGB rgb;
+    state->getStrokeRGB(&rgb);
+    QPen pen(colorOf(rgb, state->getStrokeOpacity()));
+    const double width = state->getLineWidth();
+    pen.setWidthF(width);
+    pen.setCapStyle(state->getLineCap() == 1   ? Qt::RoundCap
+                    : state->getLineCap() == 2 ? Qt::SquareCap
+                                               : Qt::FlatCap);
+    pen.setJoinStyle(state->getLineJoin() == 1   ? Qt::RoundJoin
+                     : state->getLineJoin() == 2 ? Qt::BevelJoin
+                                                 : Qt::SvgMiterJoin);
+    pen.setMiterLimit(state->getMiterLimit());
+    double start = 0;
+    const std::vector<double>& dash = state->getLineDash(&start);
+    if (!dash.empty()) {
+        // Qt measures dashes in pen widths.
+        const double unit = width > 0 ? width : 1;
+        QList<qreal> pattern;
+        for (const double length : dash) pattern << std::max(length / unit, 1e-3);
+        if (pattern.size() % 2) pattern << pattern;
+        pen.setDashPattern(pattern);
+        pen.setDashOffset(start / unit);
+    }
+    return pen;
+}
+
+// Gfx's drawing of a page collected as Operations. With Glyphs::Letters its filled text is glyph
+// runs of installed fonts, which a PDF writer keeps as text; with Glyphs::Outlines every glyph is
+// its outline from the document's font. Stroked text is the glyphs' outlines stroked and clipping
+// text adds them to the clip, in either. Whatever it does not draw faithfully (with letters, a
+// font that is not installed or a glyph without letters; Type 3 and vertical fonts, transparency
+// groups, soft masks, blend modes) refuses the page, and Gfx stops.
+// The outlines come from the font engine of Splash, the view's renderer: the recorder is Splash's
+// drawing for its fonts and draws nothing into Splash's own bitmap.
+class Recorder : public SplashOutputDev {
 public:
-    explicit Recorder(std::map<std::pair<int, int>, FontUse>& fonts) : m_fonts(fonts) {}
+    Recorder(std::map<std::pair<int, int>, FontUse>& fonts, Glyphs glyphs)
+        : SplashOutputDev(splashModeMono1, 4, false, whitePaper()), m_fonts(fonts), m_glyphs(glyphs) {}
 
     bool refused() const { return m_refused; }
     std::vector<Operation>& operations() { return m_operations; }
@@ -214,47 +277,52 @@ public:
     bool upsideDown() override { return true; }
     bool useDrawChar() override { return true; }
     bool interpretType3Chars() override { return false; }
+    // Patterns and shadings reach the drawing as fills, and every transparency group is asked
+    // for, as a plain OutputDev has them.
+    bool useTilingPatternFill() override { return false; }
+    bool useShadedFills(int) override { return false; }
+    bool checkTransparencyGroup(GfxState*, bool) override { return true; }
 
-    void endPage() override { flushRun(); }
-    void saveState(GfxState*) override {
+    void endPage() override {
+        flushRun();
+        SplashOutputDev::endPage();
+    }
+    void saveState(GfxState* state) override {
         flushRun();
         m_clips.push_back(m_clip);
+        SplashOutputDev::saveState(state);
     }
-    void restoreState(GfxState*) override {
+    void restoreState(GfxState* state) override {
         flushRun();
+        SplashOutputDev::restoreState(state);
+        m_fontStale = true;
         if (m_clips.empty()) return;
         m_clip = m_clips.back();
         m_clips.pop_back();
     }
+    // The engine's font follows the state's only when an outline is asked for.
+    void updateAll(GfxState* state) override {
+        SplashOutputDev::updateAll(state);
+        m_fontStale = true;
+    }
+    void updateCTM(GfxState* state, double m11, double m12, double m21, double m22, double m31,
+                   double m32) override {
+        SplashOutputDev::updateCTM(state, m11, m12, m21, m22, m31, m32);
+        m_fontStale = true;
+    }
+    void updateFont(GfxState* state) override {
+        SplashOutputDev::updateFont(state);
+        m_fontStale = true;
+    }
+    void updateTextMat(GfxState*) override { m_fontStale = true; }
+    void updateHorizScaling(GfxState*) override { m_fontStale = true; }
     void updateBlendMode(GfxState* state) override {
         if (state->getBlendMode() != gfxBlendNormal) refuse();
     }
 
     void stroke(GfxState* state) override {
         if (state->getStrokeColorSpace()->getMode() == csPattern) return refuse();
-        GfxRGB rgb;
-        state->getStrokeRGB(&rgb);
-        QPen pen(colorOf(rgb, state->getStrokeOpacity()));
-        const double width = state->getLineWidth();
-        pen.setWidthF(width);
-        pen.setCapStyle(state->getLineCap() == 1   ? Qt::RoundCap
-                        : state->getLineCap() == 2 ? Qt::SquareCap
-                                                   : Qt::FlatCap);
-        pen.setJoinStyle(state->getLineJoin() == 1   ? Qt::RoundJoin
-                         : state->getLineJoin() == 2 ? Qt::BevelJoin
-                                                     : Qt::SvgMiterJoin);
-        pen.setMiterLimit(state->getMiterLimit());
-        double start = 0;
-        const std::vector<double>& dash = state->getLineDash(&start);
-        if (!dash.empty()) {
-            // Qt measures dashes in pen widths.
-            const double unit = width > 0 ? width : 1;
-            QList<qreal> pattern;
-            for (const double length : dash) pattern << std::max(length / unit, 1e-3);
-            if (pattern.size() % 2) pattern << pattern;
-            pen.setDashPattern(pattern);
-            pen.setDashOffset(start / unit);
-        }
+        const QPen pen = strokePen(state);
         const QPainterPath path = pathOf(state->getPath(), Qt::WindingFill);
         const QTransform ctm = transformOf(state->getCTM());
         if (!takes(path, ctm)) return refuse();
@@ -272,46 +340,66 @@ public:
     void eoClip(GfxState* state) override { clipTo(state, Qt::OddEvenFill); }
     void clipToStrokePath(GfxState*) override { refuse(); }
 
-    void endTextObject(GfxState*) override { flushRun(); }
+    // The glyphs of a text object's clipping modes clip what follows it.
+    void endTextObject(GfxState*) override {
+        flushRun();
+        if (!m_textClip) return;
+        auto clip = std::make_shared<Clip>();
+        clip->outer = m_clip;
+        clip->path = std::move(*m_textClip);
+        clip->path.setFillRule(Qt::WindingFill);
+        m_textClip.reset();
+        m_clip = std::move(clip);
+    }
 
-    void drawChar(GfxState* state, double x, double y, double, double, double originX, double originY, CharCode code,
-                  int nBytes, const Unicode* u, int uLen) override {
+    // Render modes: 0 fill, 1 stroke, 2 fill and stroke, 3 nothing; 4-7 the same and then clip.
+    void drawChar(GfxState* state, double x, double y, double, double, double originX, double originY,
+                  CharCode code, int nBytes, const Unicode* u, int uLen) override {
         if (m_refused) return;
-        const int render = state->getRender();
+        const int render = state->getRender() & 7;
         if (render == 3) return;  // invisible text
+        const bool fills = (render & 1) == 0,
+                   strokes = render == 1 || render == 2 || render == 5 || render == 6,
+                   clips = (render & 4) != 0;
         const std::shared_ptr<GfxFont>& font = state->getFont();
-        if (render != 0 || !font || font->getType() == fontType3 || font->getWMode() != 0 ||
-            state->getFillColorSpace()->getMode() == csPattern)
+        if (!font || font->getType() == fontType3 || font->getWMode() != 0 ||
+            (fills && state->getFillColorSpace()->getMode() == csPattern) ||
+            (strokes && state->getStrokeColorSpace()->getMode() == csPattern))
             return refuse();
-        FontUse* use = fontUse(*font);
-        const Letters* letters = use ? lettersOf(*font, *use, code, nBytes, u, uLen) : nullptr;
-        if (!letters) return refuse();
-        const double size = state->getFontSize();
-        const double* text = state->getTextMat();
-        const QTransform linear = QTransform(size * state->getHorizScaling() / kGlyphPixels, 0, 0,
-                                             -size / kGlyphPixels, 0, 0) *
-                                  QTransform(text[0], text[1], text[2], text[3], 0, 0) *
-                                  QTransform(state->getCTM()[0], state->getCTM()[1], state->getCTM()[2],
-                                             state->getCTM()[3], 0, 0);
-        double deviceX = 0, deviceY = 0;
-        state->transform(x - originX, y - originY, &deviceX, &deviceY);
-        if (!isFinite(linear) || !std::isfinite(deviceX) || !std::isfinite(deviceY)) return refuse();
-        if (std::abs(linear.determinant()) < 1e-12) return;  // no size: nothing shows
-        GfxRGB rgb;
-        state->getFillRGB(&rgb);
-        const QColor color = colorOf(rgb, state->getFillOpacity());
-        if (!m_run || m_run->font != use || m_run->linear != linear || m_run->color != color) {
-            flushRun();
-            m_run.emplace(Run{use, linear, linear.inverted(), color, QPointF(deviceX, deviceY), {}, {}});
+        if (fills && m_glyphs == Glyphs::Letters) {
+            if (!addLetters(state, *font, x - originX, y - originY, code, nBytes, u, uLen)) return refuse();
+            if (!strokes && !clips) return;
         }
-        const QPointF at = QPointF(deviceX, deviceY) - m_run->origin;
-        const QPointF local = m_run->inverse.map(at);
-        for (std::size_t i = 0; i < letters->glyphs.size(); ++i) {
-            m_run->glyphs.push_back(letters->glyphs[i]);
-            m_run->positions.push_back(local + QPointF(letters->offsets[i], 0));
+        // The outline, in user space at the glyph's origin; the font engine has none for a glyph
+        // its font lacks, which the render leaves out too.
+        std::optional<QPainterPath> outline = outlineOf(state, code, x - originX, y - originY);
+        if (!outline) return;
+        const QTransform ctm = transformOf(state->getCTM());
+        if (!takes(*outline, ctm)) return refuse();
+        if (fills && m_glyphs == Glyphs::Outlines) {
+            if (state->getFillColorSpace()->getMode() == csPattern) return refuse();
+            GfxRGB rgb;
+            state->getFillRGB(&rgb);
+            const QColor color = colorOf(rgb, state->getFillOpacity());
+            add([path = *outline, color, ctm](QPainter& painter, const QTransform& base) {
+                painter.setWorldTransform(ctm * base);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(color);
+                painter.drawPath(path);
+            });
         }
-        m_glyphs += letters->glyphs.size();
-        if (m_glyphs > kMaxGlyphs) refuse();
+        if (strokes) {
+            add([path = *outline, pen = strokePen(state), ctm](QPainter& painter, const QTransform& base) {
+                painter.setWorldTransform(ctm * base);
+                painter.setPen(pen);
+                painter.setBrush(Qt::NoBrush);
+                painter.drawPath(path);
+            });
+        }
+        if (clips) {
+            if (!m_textClip) m_textClip.emplace();
+            m_textClip->addPath(ctm.map(*outline));
+        }
     }
 
     void drawImageMask(GfxState* state, Object*, Stream* str, int width, int height, bool invert, bool,
@@ -370,6 +458,13 @@ public:
     void unsetSoftMaskFromImageMask(GfxState*, double*) override {}
     void beginTransparencyGroup(GfxState*, const double*, GfxColorSpace*, bool, bool, bool) override { refuse(); }
     void setSoftMask(GfxState*, const double*, bool, Function*, GfxColor*) override { refuse(); }
+    // Splash's own ends of what was refused, and its Type 3 glyph operators, would act on its
+    // drawing state, which none of them began.
+    void endTransparencyGroup(GfxState*) override {}
+    void paintTransparencyGroup(GfxState*, const double*) override {}
+    void clearSoftMask(GfxState*) override {}
+    void type3D0(GfxState*, double, double) override {}
+    void type3D1(GfxState*, double, double, double, double, double, double) override {}
 
     static bool stop(void* recorder) { return static_cast<Recorder*>(recorder)->m_refused; }
 
@@ -384,6 +479,69 @@ private:
     };
 
     void refuse() { m_refused = true; }
+
+    static SplashColorPtr whitePaper() {
+        static SplashColor paper = {0xFF, 0xFF, 0xFF, 0xFF};
+        return paper;
+    }
+
+    // Adds the letters of a code to the run of glyphs (user space position at the glyph's
+    // origin); false when the installed font of its name cannot draw them.
+    bool addLetters(GfxState* state, GfxFont& font, double x, double y, CharCode code, int nBytes,
+                    const Unicode* u, int uLen) {
+        FontUse* use = fontUse(font);
+        const Letters* letters = use ? lettersOf(font, *use, code, nBytes, u, uLen) : nullptr;
+        if (!letters) return false;
+        const double size = state->getFontSize();
+        const double* text = state->getTextMat();
+        const QTransform linear =
+            QTransform(size * state->getHorizScaling() / kGlyphPixels, 0, 0, -size / kGlyphPixels, 0, 0) *
+            QTransform(text[0], text[1], text[2], text[3], 0, 0) *
+            QTransform(state->getCTM()[0], state->getCTM()[1], state->getCTM()[2], state->getCTM()[3], 0, 0);
+        double deviceX = 0, deviceY = 0;
+        state->transform(x, y, &deviceX, &deviceY);
+        if (!isFinite(linear) || !std::isfinite(deviceX) || !std::isfinite(deviceY)) return false;
+        if (std::abs(linear.determinant()) < 1e-12) return true;  // no size: nothing shows
+        GfxRGB rgb;
+        state->getFillRGB(&rgb);
+        const QColor color = colorOf(rgb, state->getFillOpacity());
+        if (!m_run || m_run->font != use || m_run->linear != linear || m_run->color != color) {
+            flushRun();
+            m_run.emplace(Run{use, linear, linear.inverted(), color, QPointF(deviceX, deviceY), {}, {}});
+        }
+        const QPointF at = QPointF(deviceX, deviceY) - m_run->origin;
+        const QPointF local = m_run->inverse.map(at);
+        for (std::size_t i = 0; i < letters->glyphs.size(); ++i) {
+            m_run->glyphs.push_back(letters->glyphs[i]);
+            m_run->positions.push_back(local + QPointF(letters->offsets[i], 0));
+        }
+        m_glyphCount += letters->glyphs.size();
+        if (m_glyphCount > kMaxGlyphs) refuse();
+        return true;
+    }
+
+    // A glyph's outline from the font engine, placed at its origin (user space); none when the
+    // engine has no font for the state's or no glyph for the code. Poppler does not export the
+    // font's type information, which the sanitizer's check of a virtual call needs.
+    __attribute__((no_sanitize("vptr"))) std::optional<QPainterPath> outlineOf(GfxState* state, CharCode code,
+                                                                               double x, double y) {
+        if (m_fontStale) {
+            doUpdateFont(state);
+            m_fontStale = false;
+        }
+        SplashFont* font = getCurrentFont();
+        if (!font || code > CharCode(INT32_MAX)) return std::nullopt;
+        const std::unique_ptr<SplashPath> path(font->getGlyphPath(int(code)));
+        if (!path) return std::nullopt;
+        m_glyphCount += 1;
+        if (m_glyphCount > kMaxGlyphs) {
+            refuse();
+            return std::nullopt;
+        }
+        QPainterPath outline = pathOf(*path);
+        outline.translate(x, y);
+        return outline;
+    }
 
     void add(std::function<void(QPainter&, const QTransform&)> draw) {
         if (m_refused) return;
@@ -600,8 +758,13 @@ private:
     std::vector<Operation> m_operations;
     std::shared_ptr<const Clip> m_clip;
     std::vector<std::shared_ptr<const Clip>> m_clips;
+    Glyphs m_glyphs;
+    // The outlines of the current text object's clipping glyphs (device points), once it has one.
+    std::optional<QPainterPath> m_textClip;
+    // Whether the font engine's font may no longer be the state's.
+    bool m_fontStale = true;
     std::optional<Run> m_run;
-    std::size_t m_glyphs = 0;
+    std::size_t m_glyphCount = 0;
     std::size_t m_pathPoints = 0;
     std::uint64_t m_imagePixels = 0;
     bool m_refused = false;
@@ -615,6 +778,28 @@ void applyClip(QPainter& painter, const QTransform& base, const Clip* clip) {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) painter.setClipPath((*it)->path, Qt::IntersectClip);
 }
 
+// Notes whether a page draws text in a mode other than filling or nothing (0 and 3), and stops
+// the page at the first such glyph.
+class TextModes : public OutputDev {
+public:
+    bool found() const { return m_found; }
+
+    bool upsideDown() override { return true; }
+    bool useDrawChar() override { return true; }
+    bool interpretType3Chars() override { return false; }
+    bool needNonText() override { return false; }
+    void drawChar(GfxState* state, double, double, double, double, double, double, CharCode, int,
+                  const Unicode*, int) override {
+        const int render = state->getRender() & 7;
+        if (render != 0 && render != 3) m_found = true;
+    }
+
+    static bool stop(void* modes) { return static_cast<TextModes*>(modes)->m_found; }
+
+private:
+    bool m_found = false;
+};
+
 }  // namespace
 
 struct TextPainter::Impl {
@@ -622,6 +807,8 @@ struct TextPainter::Impl {
     std::unique_ptr<PDFDoc> document;
     // The document's fonts by their object, learnt page after page.
     std::map<std::pair<int, int>, FontUse> fonts;
+    // By page: 1 when it strokes or clips with text, 0 when not, -1 not yet known.
+    std::vector<signed char> strokedText;
 };
 
 TextPainter::TextPainter(const QByteArray& bytes) : m_impl(std::make_unique<Impl>()) {
@@ -632,7 +819,22 @@ TextPainter::TextPainter(const QByteArray& bytes) : m_impl(std::make_unique<Impl
 
 TextPainter::~TextPainter() = default;
 
-bool TextPainter::paint(int page, QPainter& painter, double left, double top, double width, double height) {
+bool TextPainter::strokesOrClipsText(int page) {
+    PDFDoc& document = *m_impl->document;
+    if (!document.isOk() || page < 0 || page >= document.getNumPages()) return false;
+    std::vector<signed char>& known = m_impl->strokedText;
+    if (known.empty()) known.assign(std::size_t(document.getNumPages()), -1);
+    signed char& stroked = known[std::size_t(page)];
+    if (stroked < 0) {
+        TextModes modes;
+        document.displayPage(&modes, page + 1, 72, 72, 0, false, true, true, &TextModes::stop, &modes);
+        stroked = modes.found() ? 1 : 0;
+    }
+    return stroked == 1;
+}
+
+bool TextPainter::paint(int page, QPainter& painter, double left, double top, double width, double height,
+                        Glyphs glyphs) {
     PDFDoc& document = *m_impl->document;
     if (!document.isOk() || page < 0 || page >= document.getNumPages() || !(width > 0) || !(height > 0))
         return false;
@@ -640,7 +842,8 @@ bool TextPainter::paint(int page, QPainter& painter, double left, double top, do
     double pageWidth = document.getPageCropWidth(number), pageHeight = document.getPageCropHeight(number);
     if (document.getPageRotate(number) % 180 != 0) std::swap(pageWidth, pageHeight);
     if (!(pageWidth > 0) || !(pageHeight > 0)) return false;
-    Recorder recorder(m_impl->fonts);
+    Recorder recorder(m_impl->fonts, glyphs);
+    recorder.startDoc(&document);
     document.displayPage(&recorder, number, 72, 72, 0, false, true, true, &Recorder::stop, &recorder);
     if (recorder.refused()) return false;
 

@@ -14,6 +14,11 @@ namespace plat::pdf {
 // form) replaced by the letters it stands for.
 QString withPlainLetters(const QString& text);
 
+// How filled text is drawn: as the letters of the installed font of each font's name, which a
+// PDF writer keeps as text (a page whose font is not installed is refused), or each glyph as its
+// outline from the document's own font.
+enum class Glyphs { Letters, Outlines };
+
 // Draws pages of one document (its bytes, which it keeps); keeps what it learnt of the
 // document's fonts between pages. For the thread that made it.
 class TextPainter {
@@ -23,9 +28,14 @@ public:
     TextPainter(const TextPainter&) = delete;
     TextPainter& operator=(const TextPainter&) = delete;
 
-    // The page (from 0) scaled into the rectangle of the painter's coordinates; false, with
-    // nothing drawn, when the page holds what cannot be drawn so (Document::paintAsText).
-    bool paint(int page, QPainter& painter, double left, double top, double width, double height);
+    // The page (from 0) scaled into the rectangle of the painter's coordinates, its filled text
+    // as `glyphs` says; false, with nothing drawn, when the page holds what cannot be drawn so
+    // (Document::paintAsText).
+    bool paint(int page, QPainter& painter, double left, double top, double width, double height,
+               Glyphs glyphs = Glyphs::Letters);
+    // Whether the page strokes text or clips with it (text render modes 1, 2 and 4-7); learnt
+    // once a page.
+    bool strokesOrClipsText(int page);
 
 private:
     struct Impl;

@@ -72,6 +72,11 @@ TEST_F(RtfReaderTest, TextComesThroughEscapesUnicodeAndSkippedDestinations) {
         {"one\\line two\\tab three", "one\u2028two\tthree"},
         {"a\\bin3 {}}b", "ab"},
         {"first\\par second", "first\u2029second"},
+        {"Pages 10\\endash 12, yes\\emdash I did\\emspace a\\enspace b\\qmspace c",
+         "Pages 10\u201312, yes\u2014I did\u2003a\u2002b\u2005c"},
+        {"a\\~b\\_c\\-d\\bullet\\lquote x\\rquote\\ldblquote y\\rdblquote",
+         "a\u00A0b\u2011cd\u2022\u2018x\u2019\u201Cy\u201D"},
+        {"a\\u8212\\emdash b", "a\u2014b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);

@@ -5,10 +5,12 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/fs/FileSystem.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/RtfCharacters.h"
 
 namespace {
 
@@ -150,18 +152,9 @@ constexpr Keyword kKeywords[] = {
     {"\r", 0, false, Kind::Char, 10},
     {"tab", 0, false, Kind::Char, 9},
     {"page", 0, false, Kind::Char, 12},
-    // The quotes as the document holds them, curly, in their Windows-1252 form.
-    {"ldblquote", 0, false, Kind::Char, 0x93},
-    {"rdblquote", 0, false, Kind::Char, 0x94},
-    {"lquote", 0, false, Kind::Char, 0x91},
-    {"rquote", 0, false, Kind::Char, 0x92},
-    {"bullet", 0, false, Kind::Char, '*'},
     {"{", 0, false, Kind::Char, '{'},
     {"}", 0, false, Kind::Char, '}'},
     {"\\", 0, false, Kind::Char, '\\'},
-    {"~", 0, false, Kind::Char, ' '},
-    {"-", 0, false, Kind::Char, '-'},
-    {"_", 0, false, Kind::Char, '-'},
     {"fonttbl", 0, false, Kind::Dest, kRtfDestFontTable},
     {"header", 0, false, Kind::Dest, kRtfDestHeader},
     {"headerf", 0, false, Kind::Dest, kRtfDestHeaderFirst},
@@ -204,6 +197,25 @@ const Keyword* FindKeyword(const std::string& word) {
     for (const Keyword& k : kKeywords)
         if (word == k.word) return &k;
     return nullptr;
+}
+
+// The transcript's character for one that RTF writes as a word of its own (\emdash, \ldblquote,
+// \~): its Windows-1252 form, the dashes and curly quotes as the document holds them; a blank for
+// the fixed spaces, the no-break space among them, as the transcript lays out its blanks; a
+// hyphen for the non-breaking hyphen, which the code page lacks; -1 for one that shows nothing
+// (the optional hyphen, the zero-width marks).
+int TranscriptChar(char16_t c) {
+    switch (c) {
+        case 0x00A0:
+        case 0x2002:
+        case 0x2003:
+        case 0x2005:
+            return ' ';
+        case 0x2011:
+            return '-';
+        default:
+            return c == 0 ? -1 : plat::text::cp1252Byte(c);
+    }
 }
 
 bool StartsWithPage(const std::string& text) {
@@ -371,7 +383,11 @@ int CRtfReader::TranslateKeyword(const std::string& keyword, int param, bool has
         return kRtfOk;
     }
     const Keyword* entry = FindKeyword(keyword);
-    if (!entry) return kRtfOk;
+    if (!entry) {
+        const std::optional<char16_t> character = plat::text::rtfCharacter(keyword);
+        const int c = character ? TranscriptChar(*character) : -1;
+        return c < 0 ? kRtfOk : ParseChar(c);
+    }
 
     const int value = hasParam && !entry->useDefault ? param : entry->defaultValue;
     switch (entry->kind) {

@@ -62,7 +62,8 @@ std::string pageWithFont(const std::string& font, const std::string& content,
                          const std::string& graphicsState = "<< >>") {
     return pdftest::pdfFromObjects(
         {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R "
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 "
+         "0 R "
          ">> /ExtGState << /G1 6 0 R >> >> >>",
          "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream", font,
          graphicsState});
@@ -128,6 +129,86 @@ TEST_F(TextPaintTest, APageIsDrawnAsItsRenderShowsItWithItsWordsAsText) {
         EXPECT_NE(text.find(word + u" "), std::u16string::npos) << std::string(word.begin(), word.end());
 }
 
+// Whether a pixel holds ink: anything but near white.
+bool inked(QRgb pixel) {
+    return qRed(pixel) + qGreen(pixel) + qBlue(pixel) < 600;
+}
+
+// Every text render mode is drawn as the render (the view) shows it, line by line of the page of
+// modes: stroked letters, outlined letters (white fill, black stroke) and the bands filled
+// through clipping text show as their letters, invisible text and a clip with nothing drawn
+// through it show nothing. So do the outlines of a font that is not installed (the drawing
+// that prints a PDF exhibit), the letters of an installed one (an office document's print), and
+// a page that the drawing refuses (a blend mode), which is drawn as the view's picture.
+TEST_F(TextPaintTest, EveryTextRenderModeIsDrawnAsTheRenderShowsIt) {
+    const std::string serif =
+        "<< /Type /Font /Subtype /TrueType /BaseFont /LiberationSerif /FirstChar 32 "
+        "/LastChar 126 /Widths " +
+        liberationSerifWidths() + " /Encoding /WinAnsiEncoding >>";
+    const struct {
+        const char* what;
+        std::string pdf;
+        bool asText;
+    } roads[] = {
+        {"every glyph an outline", pdftest::makeTextModesPdf(), false},
+        {"the installed font's letters", pdftest::makeTextModesPdf(serif), true},
+        {"the view's picture of a page in a blend mode", pdftest::makeTextModesPdf("", true), false},
+    };
+    const int width = 612, height = 792;
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.what);
+        auto document = openBytes(QByteArray::fromStdString(road.pdf));
+        ASSERT_TRUE(document);
+        std::vector<std::uint8_t> rendered(std::size_t(width) * height * 3);
+        ASSERT_TRUE(document->render(0, 72, width, height, rendered.data(), std::size_t(width) * 3));
+        QImage drawn = white(width, height);
+        {
+            QPainter painter(&drawn);
+            painter.setRenderHint(QPainter::Antialiasing);
+            ASSERT_TRUE(road.asText ? document->paintAsText(0, painter, 0, 0, width, height)
+                                    : document->paint(0, painter, 0, 0, width, height));
+        }
+        const std::vector<pdftest::TextModeLine>& lines = pdftest::textModeLines();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i].word);
+            // The line's band: its letters and the band filled through them, the page across.
+            const int baseline = 72 + 60 * int(i);
+            int view = 0, drawing = 0, differing = 0;
+            for (int y = baseline - 26; y < baseline + 10; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const std::uint8_t* bgr = &rendered[(std::size_t(y) * width + std::size_t(x)) * 3];
+                    const QRgb shown = qRgb(bgr[2], bgr[1], bgr[0]), pixel = drawn.pixel(x, y);
+                    view += inked(shown);
+                    drawing += inked(pixel);
+                    differing += std::max({std::abs(qRed(shown) - qRed(pixel)),
+                                           std::abs(qGreen(shown) - qGreen(pixel)),
+                                           std::abs(qBlue(shown) - qBlue(pixel))}) > 128;
+                }
+            }
+            if (lines[i].inked) {
+                EXPECT_GT(view, 100) << "the view shows nothing of the line";
+                EXPECT_GT(drawing, view / 2) << "the line's ink is missing";
+                EXPECT_LT(differing, view / 4) << "the line is not drawn as the view shows it";
+            } else {
+                EXPECT_EQ(view, 0) << "the view shows the line";
+                EXPECT_EQ(drawing, 0) << "the line is drawn where the view shows nothing";
+            }
+        }
+    }
+}
+
+// A word whose box is taller than any page (a font of a billion points) is laid in the text layer
+// beneath the drawing at the largest size: its size in pixels no longer overflows.
+TEST_F(TextPaintTest, AWordTallerThanAnyPageIsPainted) {
+    auto document = openBytes(QByteArray::fromStdString(pageWithFont(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", "BT /F1 1000000000 Tf 10 10 Td (Huge) Tj ET")));
+    ASSERT_TRUE(document);
+    ASSERT_FALSE(document->words(0).empty());
+    QImage image = white(612, 792);
+    QPainter painter(&image);
+    EXPECT_TRUE(document->paint(0, painter, 0, 0, 612, 792));
+}
+
 // A page is drawn with its text as letters only when each font is the installed font of its name
 // (as wide as the PDF says) and nothing on the page needs what the drawing leaves out; otherwise
 // nothing at all is drawn, and the caller draws the page as outlines.
@@ -152,10 +233,12 @@ TEST_F(TextPaintTest, APageIsRefusedWholeWhenItsTextOrDrawingCannotBeDrawnSo) {
         {"a font that is not installed", pageWithFont(trueType("NoSuchFontAnywhere", widths), text), false},
         {"another font's widths under the name", pageWithFont(trueType("LiberationSerif", otherWidths), text),
          false},
-        {"stroked text", pageWithFont(trueType("LiberationSerif", widths), "1 Tr " + text), false},
-        {"clipping text", pageWithFont(trueType("LiberationSerif", widths), "7 Tr " + text), false},
-        {"a blend mode", pageWithFont(trueType("LiberationSerif", widths), "/G1 gs " + text, "<< /BM /Multiply >>"),
-         false},
+        {"stroked text", pageWithFont(trueType("LiberationSerif", widths), "1 Tr " + text), true},
+        {"clipping text", pageWithFont(trueType("LiberationSerif", widths), "7 Tr " + text), true},
+        {"filled and stroked text in a font that is not installed",
+         pageWithFont(trueType("NoSuchFontAnywhere", widths), "2 Tr " + text), false},
+        {"a blend mode",
+         pageWithFont(trueType("LiberationSerif", widths), "/G1 gs " + text, "<< /BM /Multiply >>"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "platform/gfx/PrintContext.h"
 #include "platform/msgbox/MessageBox.h"
 #include "platform/pdf/Pdf.h"
+#include "platform/pdf/tests/support/PdfFixture.h"
 #include "platform/task/Runner.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialog.h"
@@ -687,12 +689,13 @@ TEST_F(PrintControllerContentTest, AnHtmlExhibitPrintsAsTextAtAboutTheCostOfQtsO
     ExpectTypedWords(pdfPath, typed);
 }
 
-// A word-processing file made by LibreOffice from an RTF (its letters in the RTF's font); its
-// bytes.
-std::string OfficeFile(const std::string& rtf, const std::string& format) {
+// A file LibreOffice made in `format` from a document it reads (an RTF by default, its letters
+// in the RTF's font); its bytes.
+std::string OfficeFile(const std::string& document, const std::string& format,
+                       const std::string& documentName = "document.rtf") {
     const fs::path folder = testsupport::makeTempDir("office");
-    const std::string input = (folder / "document.rtf").string();
-    testsupport::writeFile(input, rtf);
+    const std::string input = (folder / documentName).string();
+    testsupport::writeFile(input, document);
     plat::convert::Options options;
     options.profile = (folder / "profile").string();
     std::string produced, details;
@@ -819,6 +822,107 @@ TEST_F(PrintControllerContentTest, AnExhibitWithoutPageInformationPrintsThePages
     EXPECT_EQ(texts[2].rfind("Error opening " + broken + ".\n", 0), 0u) << texts[2];
     EXPECT_EQ(texts[3], "Nothing to print: no page of \"broken.png\" could be laid out for printing.");
     EXPECT_FALSE(std::filesystem::exists(emptyPdf));
+}
+
+// The first page of a printed PDF rendered at `dpi`, and the ink in rectangles of its points.
+struct PrintedPage {
+    static constexpr double kDpi = 144;
+    std::unique_ptr<plat::pdf::Document> pdf;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+
+    explicit PrintedPage(const std::string& bytes)
+        : pdf(plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) {
+        double w = 0, h = 0;
+        if (!pdf || !pdf->pageSize(0, w, h)) return;
+        width = int(w * kDpi / 72);
+        height = int(h * kDpi / 72);
+        pixels.resize(std::size_t(width) * std::size_t(height) * 3);
+        if (!pdf->render(0, kDpi, width, height, pixels.data(), std::size_t(width) * 3)) pixels.clear();
+    }
+    // The pixels that are not near white in the rectangle.
+    int InkIn(double left, double top, double right, double bottom) const {
+        const double scale = kDpi / 72;
+        int ink = 0;
+        for (int y = std::max(0, int(top * scale)); y < std::min(height, int(bottom * scale)); ++y)
+            for (int x = std::max(0, int(left * scale)); x < std::min(width, int(right * scale)); ++x) {
+                const std::uint8_t* p = &pixels[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3];
+                ink += p[0] + p[1] + p[2] < 600;
+            }
+        return ink;
+    }
+    // The word's box in the printed text; null when the print lost the word from its text.
+    std::optional<plat::pdf::Word> Find(const std::u16string& text) const {
+        for (const plat::pdf::Word& word : pdf->words(0))
+            if (word.text == text) return word;
+        return std::nullopt;
+    }
+};
+
+// A document of LibreOffice Writer whose middle words have its "Outline" font effect, saved as PDF
+// by LibreOffice; its bytes.
+std::string OutlinedPdf() {
+    return OfficeFile(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\" "
+        "office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+        "<office:automatic-styles><style:style style:name=\"P1\" style:family=\"paragraph\">"
+        "<style:text-properties fo:font-family=\"Liberation Sans\" fo:font-size=\"28pt\"/></style:style>"
+        "<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties "
+        "style:text-outline=\"true\"/></style:style></office:automatic-styles>"
+        "<office:body><office:text><text:p text:style-name=\"P1\">Plain words "
+        "<text:span text:style-name=\"T1\">Outlined exhibit heading</text:span> plain again</text:p>"
+        "</office:text></office:body></office:document>\n",
+        "pdf", "outlined.fodt");
+}
+
+// A PDF exhibit prints every text render mode as its view shows it: the hand-made lines in each
+// mode have ink in their boxes of the printed PDF, which holds them as text; the bands filled
+// through clipping text print as its letters, no solid bar beside them; invisible text and a
+// clip with nothing drawn through it print nothing. Poppler's Qt painter, which printed PDF
+// exhibits, filled stroked letters with their fill colour (outlined words vanished, white on
+// white) and ignored text clips.
+TEST_F(PrintControllerContentTest, APdfExhibitPrintsEveryTextRenderModeAsItsViewShowsIt) {
+    const PrintedPage page(
+        testsupport::readFile(PrintDocumentToPdf("modes.pdf", pdftest::makeTextModesPdf())));
+    ASSERT_TRUE(page.pdf && !page.pixels.empty()) << "no PDF written";
+    for (const pdftest::TextModeLine& line : pdftest::textModeLines()) {
+        SCOPED_TRACE(line.word);
+        const std::string word = line.word;
+        const std::optional<plat::pdf::Word> box = page.Find(std::u16string(word.begin(), word.end()));
+        ASSERT_TRUE(box) << "the word is not in the printed text";
+        const int ink = page.InkIn(box->left, box->top, box->right, box->bottom);
+        if (line.inked)
+            EXPECT_GT(ink, 40) << "the word printed no ink";
+        else
+            EXPECT_EQ(ink, 0) << "the word printed ink its view does not show";
+        // Beside the word, in its band: nothing, as in the view.
+        const double h = box->bottom - box->top;
+        EXPECT_EQ(page.InkIn(box->right + h, box->top, box->right + 4 * h, box->bottom), 0)
+            << "a bar printed beside the word";
+    }
+}
+
+// A PDF exhibit LibreOffice Writer saved with words in its "Outline" font effect (white letters
+// stroked black) prints those words: ink in their boxes of the printed PDF, which holds them as
+// text. They used to print white on white.
+TEST_F(PrintControllerContentTest, OutlinedWordsOfAPdfExhibitPrint) {
+    const std::string office = plat::convert::findOfficeProgram("");
+    if (office.empty() || !plat::convert::hasModule(office, "libswlo.so"))
+        GTEST_SKIP() << "LibreOffice with its writer is not installed (libreoffice-writer-nogui)";
+    const std::string outlined = OutlinedPdf();
+    ASSERT_FALSE(outlined.empty());
+    const PrintedPage page(testsupport::readFile(PrintDocumentToPdf("outlined.pdf", outlined)));
+    ASSERT_TRUE(page.pdf && !page.pixels.empty()) << "no PDF written";
+    for (const std::u16string word : {u"Plain", u"Outlined", u"exhibit", u"heading", u"again"}) {
+        SCOPED_TRACE(std::string(word.begin(), word.end()));
+        const std::optional<plat::pdf::Word> box = page.Find(word);
+        ASSERT_TRUE(box) << "the word is not in the printed text";
+        EXPECT_GT(page.InkIn(box->left, box->top, box->right, box->bottom), 40) << "the word printed no ink";
+    }
 }
 
 }  // namespace

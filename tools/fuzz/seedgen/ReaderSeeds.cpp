@@ -174,6 +174,8 @@ void pdfTextSeeds() {
         new QGuiApplication(argc, argv);
     }
     write("pdf_text", "seed-installed-fonts.pdf", pdftest::makeDrawnPdf());
+    // Text in every render mode: stroked, outlined and clipping text, which the print draws itself.
+    write("pdf_text", "seed-text-modes.pdf", pdftest::makeTextModesPdf());
 }
 
 // Text, HTML and e-mail documents; the first byte picks the extension (0 .txt, 2 .html, 3 .eml).

@@ -1,7 +1,7 @@
 // PDF documents as the text layer reads them: each page's words and links, the outline and the
 // named destinations that links and the input name, all through plat::pdf (whose open runs the
 // check program under its limits first); and each page drawn with its text in installed fonts,
-// as an office document's print draws it.
+// as an office document's print draws it, and as a PDF exhibit's print draws it.
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -59,6 +59,7 @@ void fuzzPdfText(const std::uint8_t* data, std::size_t size) {
             QImage image(85, 110, QImage::Format_RGB32);
             QPainter painter(&image);
             document->paintAsText(page, painter, 0, 0, 85, 110);
+            document->paint(page, painter, 0, 0, 85, 110);
         }
         for (const plat::pdf::Link& link : document->links(page)) {
             FUZZ_CHECK(link.targetPage >= -1 && link.targetPage < pages);

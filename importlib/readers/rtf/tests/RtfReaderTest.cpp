@@ -46,9 +46,21 @@ TEST(RtfReader, ReadsTextAndStopsWithTheCodeOfTheFirstError) {
     const Row rows[] = {
         {"plain text and paragraphs", "{\\rtf1 Hello\\par World\\line}", kRtfOk, "Hello\nWorld\n"},
         {"line ends in the source are not text", "{\\rtf1 a\r\nb\\\nc}", kRtfOk, "ab\nc"},
-        {"control symbols; the quotes curly as the document holds them",
+        {"control symbols: the no-break space a blank, the optional hyphen nothing, the no-break "
+         "hyphen a hyphen; the quotes curly and the bullet as the document holds them",
          "{\\rtf1 \\{\\}\\\\\\~\\-\\_\\tab\\ldblquote\\rdblquote\\lquote\\rquote\\bullet}", kRtfOk,
-         "{}\\ --\t\x93\x94\x91\x92*"},
+         "{}\\ -\t\x93\x94\x91\x92\x95"},
+        {"dashes and fixed spaces as their characters",
+         "{\\rtf1 Pages 10\\endash 12, yes\\emdash I did\\emspace a\\enspace b\\qmspace c}", kRtfOk,
+         "Pages 10\x96"
+         "12, yes\x97I did a b c"},
+        {"marks of no width show nothing",
+         "{\\rtf1 a\\zwj b\\zwnj c\\ltrmark d\\rtlmark e\\zwbo f\\zwnbo g\\:h\\|i}", kRtfOk, "abcdefghi"},
+        {"a character word that stands in for a Unicode character is dropped",
+         "{\\rtf1 a\\u8212\\emdash b\\uc0\\u8211\\endash c}", kRtfOk,
+         "a\x97"
+         "b\x96\x96"
+         "c"},
         {"unknown words are dropped with their parameter", "{\\rtf1 \\foo-12 x\\bar y}", kRtfOk, "xy"},
         {"an ignorable group with another word is skipped", "{\\rtf1 A{\\*\\generator Tool;}B}", kRtfOk,
          "AB"},

@@ -106,4 +106,36 @@ std::string pdfWithMediaBox(const std::string& width, const std::string& height)
          "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"});
 }
 
+const std::vector<TextModeLine>& textModeLines() {
+    static const std::vector<TextModeLine> lines = {
+        {"Filled", "0 g 0 Tr", false, true},        {"Stroked", "1 g 0 G 1 Tr", false, true},
+        {"Outlined", "1 g 0 G 2 Tr", false, true},  {"Heavy", "0 g 0 G 2 Tr", false, true},
+        {"Invisible", "0 g 3 Tr", false, false},    {"FillClip", "1 g 4 Tr", true, true},
+        {"StrokeClip", "1 g 0 G 5 Tr", true, true}, {"BothClip", "1 g 0 G 6 Tr", true, true},
+        {"ClipBand", "7 Tr", true, true},           {"ClipAlone", "7 Tr", false, false},
+    };
+    return lines;
+}
+
+std::string makeTextModesPdf(const std::string& fontDictionary, bool multiply) {
+    std::string content = multiply ? "/G1 gs\n" : "";
+    double baseline = 792 - 72;
+    for (const TextModeLine& line : textModeLines()) {
+        const std::string y = std::to_string(int(baseline));
+        content += "q " + std::string(line.drawing) + " 1.5 w BT /F1 24 Tf 72 " + y + " Td (" + line.word +
+                   ") Tj ET";
+        if (line.bandAfter) content += " 0 0 1 rg 0 " + std::to_string(int(baseline) - 8) + " 612 30 re f";
+        content += " Q\n";
+        baseline -= 60;
+    }
+    return pdfFromObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 "
+         "0 R "
+         ">> /ExtGState << /G1 6 0 R >> >> >>",
+         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+         fontDictionary.empty() ? "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>" : fontDictionary,
+         "<< /Type /ExtGState /BM /Multiply >>"});
+}
+
 }  // namespace pdftest

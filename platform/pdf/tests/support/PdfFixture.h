@@ -24,4 +24,21 @@ std::string pdfFromObjects(const std::vector<std::string>& objects);
 // One page of that size (the MediaBox as written, e.g. "2006000000"), with the 72-point square.
 std::string pdfWithMediaBox(const std::string& width, const std::string& height);
 
+// A line of makeTextModesPdf: its one word and how it is drawn.
+struct TextModeLine {
+    const char* word;
+    const char* drawing;  // the operators before the text: colours and render mode ("Tr")
+    bool bandAfter;       // a blue band across the page is filled after the text, in its clip
+    bool inked;           // whether anything of it shows
+};
+// The lines of makeTextModesPdf, from the top: filled, stroked, outlined (white fill, black
+// stroke, as a word processor's outline effect writes it), filled and stroked, invisible, and
+// each clipping mode with a band filled after it (its letters show it) and clipping alone.
+const std::vector<TextModeLine>& textModeLines();
+// One Letter page of the textModeLines, each in its own saved state, at 24 points in the font
+// /F1 that `fontDictionary` is (a Type 1 Helvetica, which is not embedded, when empty); 60
+// points between lines from 72 points below the top, at 72 points from the left. With
+// `multiply`, all of it is drawn in the blend mode Multiply, which on white paper looks the same.
+std::string makeTextModesPdf(const std::string& fontDictionary = "", bool multiply = false);
+
 }  // namespace pdftest
