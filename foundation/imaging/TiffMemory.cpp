@@ -59,11 +59,45 @@ int CloseProc(thandle_t) {
     return 0;
 }
 
-int MapProc(thandle_t, void**, toff_t*) {
-    return 0;
+// The buffer is handed to libtiff as a read-only mapping, as it maps a file it opens itself: read
+// unmapped, libtiff's RGBA reader refuses an uncompressed tile ("Invalid tile byte count").
+int MapProc(thandle_t, void** base, toff_t* size) {
+    *base = const_cast<unsigned char*>(g_source.data);
+    *size = g_source.size;
+    return 1;
 }
 
 void UnmapProc(thandle_t, void*, toff_t) {}
+
+// The largest strip or tile read whatever the image's size: twice a tile of 1,024 x 1,024 pixels
+// of 16-bit RGBA, more than the tiles writers give a small picture.
+constexpr std::uint64_t kDecodeFloorBytes = std::uint64_t{16} << 20;
+
+// Whether decoding the current image stays within what a picture of its size needs (see
+// ReadTiffRgba); the cause of a refusal goes to libtiff's error handler.
+bool DecodeIsBounded(TIFF* tiff, std::uint32_t width, std::uint32_t height) {
+    constexpr const char* kModule = "ReadTiffRgba";
+    std::uint16_t samples = 1, bits = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    if (samples > kMaxTiffSamplesPerPixel) {
+        TIFFErrorExtR(tiff, kModule, "%u samples a pixel: more than the %u a picture may have",
+                      unsigned{samples}, kMaxTiffSamplesPerPixel);
+        return false;
+    }
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    // Zero when libtiff finds the size beyond its own arithmetic.
+    const std::uint64_t unit = tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
+    // In floating point: a bogus bit depth must not wrap the product round.
+    const double pictureBytes = double(width) * double(height) * samples * bits / 8;
+    if (unit == 0 || (double(unit) > pictureBytes && unit > kDecodeFloorBytes)) {
+        TIFFErrorExtR(tiff, kModule, "a %s of %llu bytes for a picture of %u x %u pixels of %u samples",
+                      tiled ? "tile" : "strip", static_cast<unsigned long long>(unit), width, height,
+                      unsigned{samples});
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -76,4 +110,19 @@ TIFF* OpenTiffFromMemory(const void* buffer, std::size_t size) {
     // A failed open does not close its source: forget the buffer here.
     if (!tiff) g_source = MemorySource{};
     return tiff;
+}
+
+bool ReadTiffRgba(TIFF* tiff, std::uint64_t maxPixels, std::uint32_t& width, std::uint32_t& height,
+                  std::vector<std::uint32_t>& raster) {
+    raster.clear();
+    width = height = 0;
+    if (!tiff) return false;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    if (pixels == 0 || pixels > maxPixels || !DecodeIsBounded(tiff, width, height)) return false;
+    raster.resize(static_cast<std::size_t>(pixels));
+    if (TIFFReadRGBAImage(tiff, width, height, raster.data(), 0)) return true;
+    raster.clear();
+    return false;
 }

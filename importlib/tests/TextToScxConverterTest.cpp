@@ -292,8 +292,10 @@ TEST_F(TextToScxConverterTest, WithoutWindowPresetsAnswerAndLinesPerPageFollow) 
 
 // A deposition paged by "Page N" headings keeps its printed pages whatever the width of their
 // numbers: a heading set at the right moves a column left with each digit (page 999, 1000, 10000;
-// "Page k of 1100"), a centred one half a column. Each page holds three lines under its heading and
-// a blank; the fast page count agrees.
+// "Page k of 1100"), a centred one half a column; a typist's slip sets every second heading at the
+// right a column short of the margin, its end the only place it shares with the first heading
+// past page 999. Each page holds three lines under its heading and a blank; the fast page count
+// agrees.
 TEST_F(TextToScxConverterTest, PageHeadingsKeepTheirPagesWhateverTheWidthOfTheirNumbers) {
     enum class Place { Right, Centred };
     const auto lineText = [](int page, int line) {
@@ -304,11 +306,13 @@ TEST_F(TextToScxConverterTest, PageHeadingsKeepTheirPagesWhateverTheWidthOfTheir
         int pages;
         Place place;
         int of;
+        int slip = 0;  // columns left of its place of every even page's heading
     } cases[] = {
         {"at the right past page 999", 1001, Place::Right, 0},
         {"at the right past page 9,999", 10001, Place::Right, 0},
         {"Page k of 1100 at the right", 1100, Place::Right, 1100},
         {"centred past page 9,999", 10001, Place::Centred, 0},
+        {"at the right, every second a column left, past page 9,999", 10001, Place::Right, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,8 +321,9 @@ TEST_F(TextToScxConverterTest, PageHeadingsKeepTheirPagesWhateverTheWidthOfTheir
             const std::string heading =
                 "Page " + std::to_string(page) + (c.of > 0 ? " of " + std::to_string(c.of) : "");
             const int width = static_cast<int>(heading.size());
-            text +=
-                std::string(c.place == Place::Right ? 72 - width : 36 - width / 2, ' ') + heading + "\n\n";
+            const int indent =
+                (c.place == Place::Right ? 72 - width : 36 - width / 2) - (page % 2 == 0 ? c.slip : 0);
+            text += std::string(indent, ' ') + heading + "\n\n";
             for (int line = 1; line <= 3; ++line) text += "     " + lineText(page, line) + "\n";
         }
         const std::string input = Input(text);

@@ -305,17 +305,11 @@ const DibBlock* CTXAuxData::GetSignatureBitmap(int i) {
     TIFF* tiff = OpenTiffFromMemory(picture.m_tiff.data(), picture.m_tiff.size());
     if (!tiff) return nullptr;
     std::uint32_t width = 0, height = 0;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    std::vector<std::uint32_t> raster;
     HDIB dib;
-    // A raster of 4-byte pixels R, G, B, A, bottom row first, as CreateDIB takes it.
-    const std::uint64_t pixels = std::uint64_t{width} * height;
-    if (width > 0 && height > 0 && pixels <= (std::uint64_t{1} << 28)) {
-        std::vector<std::uint32_t> raster(static_cast<std::size_t>(pixels));
-        if (TIFFReadRGBAImage(tiff, width, height, raster.data(), 0))
-            dib = CreateDIB(static_cast<int>(width), static_cast<int>(height),
-                            reinterpret_cast<const std::uint8_t*>(raster.data()), raster.size() * 4);
-    }
+    if (ReadTiffRgba(tiff, std::uint64_t{1} << 28, width, height, raster))
+        dib = CreateDIB(static_cast<int>(width), static_cast<int>(height),
+                        reinterpret_cast<const std::uint8_t*>(raster.data()), raster.size() * 4);
     TIFFClose(tiff);
     if (!dib) return nullptr;
     picture.m_dib = std::move(dib);

@@ -615,6 +615,35 @@ TEST_F(ViewerTechWndTest, AMissingConverterNamesThePackageInTheDetails) {
     setOfficeProgram("");
 }
 
+// The layout program itself, under the memory cap its settings give, lays out a short document
+// and runs out of memory on one that needs more (200,000 paragraphs; 100,000 lay out under the
+// same 256 MB): it ends with its own code for that, and the view says "Error: Out of Memory" with
+// the program's reason, not that the file is invalid. No cap holds in an AddressSanitizer build.
+TEST_F(ViewerTechWndTest, ADocumentBeyondTheLayoutsMemoryCapIsShownAsOutOfMemory) {
+    if (testsupport::kBuiltWithAddressSanitizer)
+        GTEST_SKIP() << "no process of an AddressSanitizer build can cap its address space";
+    const auto capMegabytes = [](int megabytes) {
+        dv::Settings settings = dv::settingsFromRegistry();
+        settings.scratchRoot = "started";  // the layer is started: only the settings change
+        settings.layoutMemoryMegabytes = megabytes;
+        return dv::init(settings);
+    };
+    ASSERT_TRUE(capMegabytes(256));
+    std::string html = "<html><body>";
+    const auto paragraphs = [&html](int from, int to) {
+        for (int i = from; i < to; ++i) html += "<p>Line " + std::to_string(i) + " of the office staff's affairs.</p>";
+    };
+    paragraphs(0, 100);
+    EXPECT_EQ(thrown([&] { view("short.html", html + "</body></html>"); }).first, "none");
+    wnd.CloseFile();
+    paragraphs(100, 200000);
+    const auto [error, details] = thrown([&] { wnd.ViewFile(write("long.html", html + "</body></html>")); });
+    ASSERT_TRUE(capMegabytes(dv::Settings().layoutMemoryMegabytes));
+    EXPECT_EQ(error, "Error: Out of Memory");
+    EXPECT_EQ(details,
+              "The document is too large to show: the layout needs more than the 256 MB of memory it may take.");
+}
+
 TEST_F(ViewerTechWndTest, SpreadsheetPagesGoToTheirPageListStart) {
     if (dv::findOfficeProgram(dv::Settings()).empty())
         GTEST_SKIP() << "LibreOffice is not installed: install libreoffice-calc-nogui";

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/imaging/DibApi.h"
 #include "foundation/imaging/TiffMemory.h"
-#include "foundation/imaging/tests/RgbTiff.h"
+#include "foundation/imaging/tests/TiffFixtures.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
@@ -225,13 +227,12 @@ TEST(TiffMemory, ReadsAsRgbaIntoDibTwiceInARow) {
         ASSERT_TRUE(tiff) << round;
         EXPECT_STREQ(TIFFFileName(tiff), "Dummy.tif");
         std::uint32_t width = 0, height = 0;
-        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+        std::vector<std::uint32_t> raster;
+        ASSERT_TRUE(ReadTiffRgba(tiff, 6, width, height, raster));
+        TIFFClose(tiff);
         ASSERT_EQ(width, 3u);
         ASSERT_EQ(height, 2u);
-        std::vector<std::uint32_t> raster(width * height);
-        ASSERT_EQ(TIFFReadRGBAImage(tiff, width, height, raster.data(), 0), 1);
-        TIFFClose(tiff);
+        ASSERT_EQ(raster.size(), 6u);
 
         // The raster comes bottom row first, as the DIB wants it.
         HDIB dib = CreateDIB(int(width), int(height), reinterpret_cast<const std::uint8_t*>(raster.data()),
@@ -242,6 +243,78 @@ TEST(TiffMemory, ReadsAsRgbaIntoDibTwiceInARow) {
         EXPECT_EQ(canvas.pixel(2, 0), 0x140007u);
         EXPECT_EQ(canvas.pixel(1, 1), 0x0A6407u);
     }
+}
+
+// A picture is read only when libtiff would decode it within what a picture of its size needs:
+// at most eight samples a pixel, a strip or tile no larger than the picture's samples or 16 MB,
+// and no more pixels than the caller reads. Each bound is met on one side and crossed on the
+// other, and a refusal names its cause through libtiff's error handler.
+TEST(TiffMemory, ARasterIsReadOnlyWhenItsDecodingIsBoundedBySize) {
+    static std::string reported;
+    reported.clear();
+    const TIFFErrorHandler before = TIFFSetErrorHandler([](const char*, const char* format, va_list list) {
+        char line[256];
+        std::vsnprintf(line, sizeof line, format, list);
+        reported += std::string(line) + "\n";
+    });
+    const TIFFErrorHandler quiet = TIFFSetWarningHandler(nullptr);
+    const auto grey = [](std::uint32_t x, std::uint32_t, unsigned) { return 40 + x; };
+    // Grey pixels of `samples` samples, the first the grey; or RGB in tiles of the side given.
+    const auto layout = [](std::uint16_t samples, std::uint32_t tileSide) {
+        testsupport::TiffLayout layout;
+        layout.samples = samples;
+        layout.tileSide = tileSide;
+        if (tileSide > 0) return layout;
+        layout.photometric = PHOTOMETRIC_MINISBLACK;
+        layout.extraSamples.assign(samples - 1u, EXTRASAMPLE_UNSPECIFIED);
+        return layout;
+    };
+    const struct {
+        const char* name;
+        std::string tiff;
+        std::uint64_t maxPixels;
+        const char* refusal;  // what the error handler is told, or null when the picture is read
+    } cases[] = {
+        {"eight samples", testsupport::tiffOf(layout(8, 0), grey), 256, nullptr},
+        {"nine samples", testsupport::tiffOf(layout(9, 0), grey), 256,
+         "9 samples a pixel: more than the 8 a picture may have"},
+        {"58,113 samples", testsupport::manySamplesTiff(), 1 << 20,
+         "58113 samples a pixel: more than the 8 a picture may have"},
+        // Tiles wider than the picture, as writers tile small pictures: 3 MB a tile; then 48 MB
+        // a tile, of which the file holds 16 bytes.
+        {"a tile of 1,024 x 1,024 pixels", testsupport::tiffOf(layout(3, 1024), grey), 256, nullptr},
+        {"a tile of 4,096 x 4,096 pixels",
+         testsupport::tiffWritten(
+             layout(3, 4096),
+             [](TIFF* tiff) { return TIFFWriteRawTile(tiff, 0, std::string(16, '\0').data(), 16) == 16; }),
+         256, "a tile of 50331648 bytes for a picture of 16 x 16 pixels of 3 samples"},
+        {"as many pixels as read", testsupport::tiffOf(layout(1, 0), grey), 256, nullptr},
+        {"a pixel more than read", testsupport::tiffOf(layout(1, 0), grey), 255, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.tiff.empty());
+        reported.clear();
+        TIFF* tiff = OpenTiffFromMemory(c.tiff.data(), c.tiff.size());
+        ASSERT_TRUE(tiff);
+        std::uint32_t width = 0, height = 0;
+        std::vector<std::uint32_t> raster;
+        const bool read = ReadTiffRgba(tiff, c.maxPixels, width, height, raster);
+        TIFFClose(tiff);
+        if (!c.refusal) {
+            EXPECT_TRUE(read) << reported;
+            ASSERT_EQ(raster.size(), 256u);
+            // The raster comes bottom row first: grey 40 + x at column x, opaque.
+            EXPECT_EQ(raster[0], 0xFF282828u);
+            EXPECT_EQ(raster[255], 0xFF373737u);
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_TRUE(raster.empty());
+            EXPECT_NE(reported.find(c.refusal), std::string::npos) << reported;
+        }
+    }
+    TIFFSetErrorHandler(before);
+    TIFFSetWarningHandler(quiet);
 }
 
 TEST(TiffMemory, ClientProceduresFollowTheSeekAndReadRules) {

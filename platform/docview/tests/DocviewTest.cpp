@@ -863,13 +863,15 @@ TEST_F(Docview, HtmlTablesKeepEveryWordThroughLayoutExportAndPrint) {
     }
 }
 
-// Laying out, with the pages' drawing recorded for printing, costs each page the same whatever
-// pages come before it: eight times the pages take about eight times the CPU, measured in this
-// process. A pass over every block of the document for each page recorded made it the square:
-// here 152 pages took 0.66 s and 1,213 pages 18.1 s (27 times), laid out linearly 0.43 and 1.6 s
-// (under 4 times, the first pages carrying the fonts' and the writer's own costs; 6.5 times under
-// AddressSanitizer). The bound of 14 times lies about twice away from the square and the
-// sanitizer's linear alike.
+// Recording the pages' drawing for printing costs each page the same whatever pages come before
+// it, as laying them out does: a document of 1,516 pages laid out with its recording takes about
+// what it takes without (1.0 to 1.5 times here, at loads of 11 to 21 on 8 cores). A pass over
+// every block of the document for each page recorded made the recording's cost the square of the
+// pages: 11.7 to 15.7 times the layout alone. The bound of 4.5 lies about three times away from
+// both. Both costs are the same document's, measured in this process, so the machine's speed,
+// caches and load weigh on both alike (a ratio of two documents' costs moves with them: for eight
+// times the pages, 2.6 to 5 times here, 8 on another machine); each is the least of two runs,
+// which load only lengthens.
 TEST_F(Docview, HtmlLayoutCostGrowsWithItsPagesNotTheirSquare) {
     ensureGuiApplication();
     const auto folder = testsupport::makeTempDir("linear");
@@ -879,29 +881,33 @@ TEST_F(Docview, HtmlLayoutCostGrowsWithItsPagesNotTheirSquare) {
         return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
     };
     // About 33 paragraphs a page.
-    const auto layout = [&](int paragraphs, int& pages) {
+    const auto html = [](int paragraphs) {
         std::string html = "<html><body>";
         for (int i = 0; i < paragraphs; ++i)
             html += "<p>Line " + std::to_string(i) + " of the office staff's affairs.</p>";
-        html += "</body></html>";
-        std::vector<dv::Anchor> anchors;
-        const std::string pdf = (folder / "laid.pdf").string(), recording = (folder / "pages.rec").string();
-        const double started = cpuSeconds();
-        EXPECT_TRUE(dv::layoutHtml(html, folder.string(), pdf, anchors, nullptr, recording));
-        const double spent = cpuSeconds() - started;
-        dv::RecordedPages recorded;
-        EXPECT_TRUE(recorded.read(testsupport::readFile(recording)));
-        pages = recorded.pageCount();
-        return spent;
+        return html + "</body></html>";
     };
-    int fewPages = 0, manyPages = 0;
-    layout(300, fewPages);  // fonts and the first allocations, not counted
-    const double few = layout(5000, fewPages);
-    const double many = layout(40000, manyPages);
-    std::printf("%d pages %.2f s, %d pages %.2f s of CPU\n", fewPages, few, manyPages, many);
-    EXPECT_GE(manyPages, 7 * fewPages);
-    EXPECT_LT(many, 14 * few) << fewPages << " pages " << few << " s, " << manyPages << " pages " << many
-                              << " s";
+    const std::string pdf = (folder / "laid.pdf").string(), recording = (folder / "pages.rec").string();
+    const auto layout = [&](const std::string& document, const std::string& recordingPath) {
+        std::vector<dv::Anchor> anchors;
+        const double started = cpuSeconds();
+        EXPECT_TRUE(dv::layoutHtml(document, folder.string(), pdf, anchors, nullptr, recordingPath));
+        return cpuSeconds() - started;
+    };
+    layout(html(300), recording);  // fonts and the first allocations, not counted
+    const std::string document = html(50000);
+    double alone = 1e9, recorded = 1e9;
+    for (int run = 0; run < 2; ++run) {
+        alone = std::min(alone, layout(document, ""));
+        recorded = std::min(recorded, layout(document, recording));
+    }
+    dv::RecordedPages pages;
+    ASSERT_TRUE(pages.read(testsupport::readFile(recording)));
+    std::printf("%d pages: laid out %.2f s, with their recording %.2f s of CPU\n", pages.pageCount(), alone,
+                recorded);
+    EXPECT_GE(pages.pageCount(), 1500);
+    EXPECT_LT(recorded, 4.5 * alone) << pages.pageCount() << " pages laid out in " << alone
+                                     << " s, with their recording in " << recorded << " s";
 }
 
 // Elements under one background picture cost the layout about what their text costs, and the

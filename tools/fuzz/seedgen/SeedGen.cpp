@@ -23,6 +23,7 @@
 #include "docview/ViewerTechInfoCreators.h"
 #endif
 #include "foundation/imaging/DibApi.h"
+#include "foundation/imaging/tests/TiffFixtures.h"
 #include "foundation/zip/ZlibEngine.h"
 #include "images/engine/tests/support/ImageFixtures.h"
 #include "images/exhibits/PexAuxData.h"
@@ -493,6 +494,8 @@ void tiffSeeds() {
     write("tiff", "seed-bilevel-g4.tif", tiffOf(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, false));
     write("tiff", "seed-rgb-tiled-deflate.tif",
           tiffOf(3, 8, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, true));
+    // 125 bytes asking for a strip of 952 MB: refused before libtiff reads it.
+    write("tiff", "hostile-samples-58113.tif", testsupport::manySamplesTiff());
 }
 
 template <typename Row>

@@ -23,12 +23,8 @@ void fuzzTiff(const std::uint8_t* data, std::size_t size) {
     TIFF* tiff = OpenTiffFromMemory(data, size);
     if (!tiff) return;
     std::uint32_t width = 0, height = 0;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-    if (width > 0 && height > 0 && std::uint64_t{width} * height <= kMaxPixels) {
-        std::vector<std::uint32_t> raster(std::size_t{width} * height);
-        TIFFReadRGBAImage(tiff, width, height, raster.data(), 0);
-    }
+    std::vector<std::uint32_t> raster;
+    ReadTiffRgba(tiff, kMaxPixels, width, height, raster);
     TIFFClose(tiff);
     // The memory source is single-use per open; a second open must start afresh.
     if (TIFF* second = OpenTiffFromMemory(data, size)) TIFFClose(second);

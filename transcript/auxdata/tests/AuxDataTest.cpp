@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <ctime>
+#include <memory>
 
-#include "foundation/imaging/tests/RgbTiff.h"
+#include "foundation/imaging/tests/TiffFixtures.h"
 #include "printstyles/HdrFtr.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/auxdata/TXAuxData.h"
@@ -208,6 +212,120 @@ TEST(TXAuxData, SignatureBitmapIsDecodedFromItsTiffOnce) {
     aux.m_nPictureCount = 2;
     aux.m_pictures[1].m_tiff = {1, 2, 3};
     EXPECT_EQ(aux.GetSignatureBitmap(1), nullptr);
+}
+
+// Signature pictures in the layouts writers give them, strips and tiles, each photometric the
+// RGBA road reads: a picture of 20 x 12 pixels whose left half is one colour and right half
+// another, read back at three corners (the right ones in a tile of their own when tiled).
+TEST(TXAuxData, SignaturePicturesOfEveryLayoutAreDecoded) {
+    const TIFFErrorHandler quiet = TIFFSetWarningHandler(nullptr);
+    using testsupport::TiffLayout;
+    const auto layout = [](std::uint16_t samples, std::uint16_t bits, std::uint16_t photometric,
+                           std::uint16_t compression) {
+        TiffLayout layout;
+        layout.width = 20;
+        layout.height = 12;
+        layout.samples = samples;
+        layout.bits = bits;
+        layout.photometric = photometric;
+        layout.compression = compression;
+        layout.rowsPerStrip = 5;
+        return layout;
+    };
+    const TiffLayout bilevel = layout(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
+    const TiffLayout grey = layout(1, 8, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW);
+    const TiffLayout rgb = layout(3, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE);
+    const TiffLayout wide = layout(3, 16, PHOTOMETRIC_RGB, COMPRESSION_NONE);
+    TiffLayout tiled = layout(3, 8, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE);
+    tiled.tileSide = 16;
+    TiffLayout rawTiles = rgb;
+    rawTiles.tileSide = 16;
+    TiffLayout planes = layout(3, 8, PHOTOMETRIC_RGB, COMPRESSION_LZW);
+    planes.planar = PLANARCONFIG_SEPARATE;
+    TiffLayout alpha = layout(4, 8, PHOTOMETRIC_RGB, COMPRESSION_NONE);
+    alpha.extraSamples = {EXTRASAMPLE_UNASSALPHA};
+    TiffLayout palette = layout(1, 4, PHOTOMETRIC_PALETTE, COMPRESSION_PACKBITS);
+    palette.colormap.assign(48, 0);
+    palette.colormap[1] = 0xFFFF;       // entry 1 red
+    palette.colormap[32 + 2] = 0xFFFF;  // entry 2 blue
+    const TiffLayout inks = layout(4, 8, PHOTOMETRIC_SEPARATED, COMPRESSION_NONE);
+    const std::vector<unsigned> dark = {10, 20, 30}, light = {200, 150, 100};
+    const std::uint32_t darkRgb = 0x0A141E, lightRgb = 0xC89664;
+    const struct {
+        const char* name;
+        TiffLayout layout;
+        std::vector<unsigned> left, right;  // the samples of each half
+        std::uint32_t leftRgb, rightRgb;
+    } cases[] = {
+        {"bilevel, Group 4", bilevel, {0}, {1}, 0xFFFFFF, 0},
+        {"grey, LZW", grey, {0x40}, {0xC0}, 0x404040, 0xC0C0C0},
+        {"palette, PackBits", palette, {1}, {2}, 0xFF0000, 0x0000FF},
+        {"RGB", rgb, dark, light, darkRgb, lightRgb},
+        {"RGB of 16 bits", wide, {2570, 5140, 7710}, {51400, 38550, 25700}, darkRgb, lightRgb},
+        {"RGB with alpha", alpha, {10, 20, 30, 255}, {200, 150, 100, 255}, darkRgb, lightRgb},
+        {"RGB in planes", planes, dark, light, darkRgb, lightRgb},
+        {"RGB in tiles", tiled, dark, light, darkRgb, lightRgb},
+        {"RGB in uncompressed tiles", rawTiles, dark, light, darkRgb, lightRgb},
+        {"CMYK", inks, {0, 0, 0, 0}, {0, 255, 255, 0}, 0xFFFFFF, 0xFF0000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = testsupport::tiffOf(
+            c.layout,
+            [&](std::uint32_t x, std::uint32_t, unsigned s) { return (x < 10 ? c.left : c.right)[s]; });
+        ASSERT_FALSE(bytes.empty());
+        CTXAuxData aux;
+        aux.m_nPictureCount = 1;
+        aux.m_pictures[0].m_tiff.assign(bytes.begin(), bytes.end());
+        const DibBlock* dib = aux.GetSignatureBitmap(0);
+        ASSERT_NE(dib, nullptr);
+        DibCanvas canvas;
+        ASSERT_TRUE(DibToCanvas(std::make_unique<DibBlock>(*dib), canvas));
+        ASSERT_EQ(canvas.width, 20);
+        ASSERT_EQ(canvas.height, 12);
+        EXPECT_EQ(canvas.pixel(0, 0), c.leftRgb);
+        EXPECT_EQ(canvas.pixel(19, 0), c.rightRgb);
+        EXPECT_EQ(canvas.pixel(19, 11), c.rightRgb);
+    }
+    TIFFSetWarningHandler(quiet);
+}
+
+// A signature picture of 125 bytes that asks libtiff for a strip of 952 MB (58,113 samples a
+// pixel) is refused before libtiff reads it: the process grows by a few megabytes at most, where
+// the read grew it by 930 MB. Measured in a child of its own, whose peak starts where it is forked.
+TEST(TXAuxData, ASignaturePictureAskingForAGigabyteIsRefusedWithinAFewMegabytes) {
+    const std::string bytes = testsupport::manySamplesTiff();
+    ASSERT_EQ(bytes.size(), 125u);
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        TIFFSetWarningHandler(nullptr);
+        TIFFSetErrorHandler(nullptr);
+        CTXAuxData aux;
+        aux.m_nPictureCount = 1;
+        aux.m_pictures[0].m_tiff.assign(bytes.begin(), bytes.end());
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const long before = usage.ru_maxrss;
+        const bool decoded = aux.GetSignatureBitmap(0) != nullptr;
+        ::getrusage(RUSAGE_SELF, &usage);
+        const long answer[2] = {usage.ru_maxrss - before, decoded ? 1 : 0};
+        const bool written = ::write(channel[1], answer, sizeof answer) == sizeof answer;
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(channel[1]);
+    long answer[2] = {-1, -1};
+    const bool read = ::read(channel[0], answer, sizeof answer) == sizeof answer;
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::printf("the refused picture grew the process by %ld kB\n", answer[0]);
+    EXPECT_LT(answer[0], 16 * 1024) << "kB";
+    EXPECT_EQ(answer[1], 0) << "no bitmap";
 }
 
 }  // namespace
