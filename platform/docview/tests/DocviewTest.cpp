@@ -883,9 +883,11 @@ TEST_F(Docview, HtmlTablesKeepEveryWordThroughLayoutExportAndPrint) {
 // HTML exhibits wider than the page come onto it with every word whole: a table of a browser's
 // width, fixed column widths that pass the page, cells that may not wrap beside cells that may, a
 // table in a narrow cell, and a sheet LibreOffice Calc saved as HTML (twelve narrow columns of
-// invoice numbers, amounts and names). Each word stands on the page in the view and is whole in the
-// text stream, the word export and the print: past the page's right edge whole columns were lost
-// from all three, and the sheet's words were cut in two across lines in its narrow columns.
+// invoice numbers, amounts, names and addresses). Each word stands on the page in the view and is whole in
+// the text stream, the word export and the print: past the page's right edge whole columns were lost from all
+// three, and the sheet's words were cut in two across lines in its narrow columns. Widths and lines that can
+// give way to the page do, so that their words keep their size; the sheet's columns of whole words cannot,
+// and its page is drawn smaller.
 TEST_F(Docview, HtmlWiderThanThePageKeepsEveryWordWholeOnThePage) {
     ensureGuiApplication();
     const auto folder = testsupport::makeTempDir("wide");
@@ -904,6 +906,7 @@ TEST_F(Docview, HtmlWiderThanThePageKeepsEveryWordWholeOnThePage) {
     struct Case {
         const char* name;
         std::filesystem::path path;
+        bool fullSize = true;  // drawn at the size of the same words in a page that fits
     };
     std::vector<Case> cases;
     const auto exhibit = [&](const char* name, const std::string& body) {
@@ -911,6 +914,19 @@ TEST_F(Docview, HtmlWiderThanThePageKeepsEveryWordWholeOnThePage) {
         testsupport::writeFile(path, "<html><body>" + body + "</body></html>");
         cases.push_back({name, path});
     };
+    // The height of a word of the text's size.
+    double wordHeight = 0;
+    {
+        exhibit("fits", "<p>word</p>");
+        dv::Handle doc = 0;
+        ASSERT_EQ(dv::openDocument(cases.back().path.string(), doc), dv::kOk) << dv::errorDetails();
+        std::vector<dv::WordRect> boxes;
+        ASSERT_EQ(dv::pageWords(doc, 0, boxes), dv::kOk);
+        ASSERT_EQ(boxes.size(), 1u);
+        wordHeight = boxes[0].bottom - boxes[0].top;
+        dv::closeDocument(doc);
+        cases.pop_back();
+    }
     exhibit("960",
             words(20) + "<table width=\"960\" border=\"1\">" + row("<td>", 4, 70) + "</table>" + words(20));
     exhibit("1400", "<table width=\"1400\" border=\"1\">" + row("<td width=\"233\">", 6, 121) + "</table>");
@@ -924,19 +940,21 @@ TEST_F(Docview, HtmlWiderThanThePageKeepsEveryWordWholeOnThePage) {
                                    "</table></td><td>" + words(60) + "</td></tr></table>");
     }
     {
-        // 60 rows of 12 columns: invoice numbers, amounts and names, each cell one word, more than
-        // the page holds side by side.
+        // 60 rows of 12 columns: invoice numbers, amounts, names and addresses, each cell one
+        // word, more than the page holds side by side.
         const char* names[] = {"Abbott", "Carmody", "Delacroix", "Hollister"};
         std::string csv;
         for (int r = 0; r < 60; ++r) {
             for (int c = 0; c < 12; ++c) {
-                char cell[32];
-                if (c % 3 == 0)
+                char cell[64];
+                if (c % 4 == 0)
                     std::snprintf(cell, sizeof cell, "INV%05d", r * 12 + c);
-                else if (c % 3 == 1)
+                else if (c % 4 == 1)
                     std::snprintf(cell, sizeof cell, "%d.%d%d", 100 + r * 37 + c * 11, 1 + r % 9, 1 + c % 9);
-                else
+                else if (c % 4 == 2)
                     std::snprintf(cell, sizeof cell, "%s%d", names[(r + c) % 4], r);
+                else
+                    std::snprintf(cell, sizeof cell, "accounts%d@coldmerefreight.example", r * 12 + c);
                 csv += std::string(c ? "," : "") + cell;
             }
             csv += "\n";
@@ -950,7 +968,7 @@ TEST_F(Docview, HtmlWiderThanThePageKeepsEveryWordWholeOnThePage) {
                                          [](const std::string&) {}),
                   plat::convert::Result::Ok)
             << details;
-        cases.push_back({"sheet", produced});
+        cases.push_back({"sheet", produced, false});
     }
 
     for (const Case& c : cases) {
@@ -961,8 +979,10 @@ TEST_F(Docview, HtmlWiderThanThePageKeepsEveryWordWholeOnThePage) {
         const std::map<std::string, int> expected = wordCounts(markupWords(html.substr(body)));
         if (std::string(c.name) == "sheet") {
             ASSERT_EQ(expected.count("INV00000"), 1u) << html.substr(body, 2000);
-            ASSERT_EQ(expected.count("Hollister59"), 1u);
-            ASSERT_EQ(expected.size(), 720u);
+            ASSERT_EQ(expected.count("accounts719@coldmerefreight.example"), 1u);
+            int cells = 0;
+            for (const auto& [word, times] : expected) cells += times;
+            ASSERT_EQ(cells, 720);
         }
         dv::Handle doc = 0;
         ASSERT_EQ(dv::openDocument(c.path.string(), doc), dv::kOk) << dv::errorDetails();
@@ -978,10 +998,13 @@ TEST_F(Docview, HtmlWiderThanThePageKeepsEveryWordWholeOnThePage) {
             ASSERT_EQ(dv::pageSizePoints(doc, page, width, height), dv::kOk);
             std::vector<dv::WordRect> boxes;
             ASSERT_EQ(dv::pageWords(doc, page, boxes), dv::kOk);
-            int outside = 0;
-            for (const dv::WordRect& box : boxes)
+            int outside = 0, smaller = 0;
+            for (const dv::WordRect& box : boxes) {
                 outside += box.left < 0 || box.right > width || box.top < 0 || box.bottom > height;
+                smaller += box.bottom - box.top < wordHeight - 0.5;
+            }
             EXPECT_EQ(outside, 0) << "page " << page << ": words beyond the page";
+            if (c.fullSize) EXPECT_EQ(smaller, 0) << "page " << page << ": words drawn smaller";
         }
         dv::closeDocument(doc);
     }
