@@ -47,6 +47,10 @@ constexpr double kMargin = 96.0;
 constexpr double kTextWidth = kPageWidth * 96.0 / kDpi - 2 * kMargin;
 // A place a line may break within a word (the zero-width space), which the PDF holds no letter for.
 constexpr QChar kWordBreak(0x200B);
+// The least scale a page is drawn at to bring content wider than the page onto it. A spreadsheet's
+// x-small text (7.5 points) is drawn at 3.75 points there: the text read back from a page keeps
+// only a limited number of letters smaller than 3 points, and lost the rest of a dense page.
+constexpr double kLeastScale = 0.5;
 // The least padding a table cell keeps on each side (logical pixels): the texts of cells side by
 // side then stand apart by more than the word spacing the text read back from the page splits
 // words at (about a fifth of a 12-point font), so two cells never read as one word.
@@ -732,6 +736,14 @@ QSizeF pictureSize(const QTextImageFormat& format, const QVariant& resource) {
 bool fitWideContent(QTextDocument& document, double width, std::vector<std::pair<int, char32_t>>& marks) {
     std::vector<int> blocksToBreak, blanks, breaks;  // positions, ascending
     std::vector<std::pair<int, QTextImageFormat>> pictures;
+    // The spaces go in as one text for each run of places in one format: the letters from the
+    // first place to the last with a space before each place, and the space of the last place.
+    struct Spaced {
+        int from = 0, to = 0;
+        QString text;
+        QTextCharFormat format;
+    };
+    std::vector<Spaced> spaced;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QTextLayout* lines = block.layout();
         if (!lines || lines->lineCount() == 0 || !(lines->minimumWidth() > width)) continue;
@@ -746,6 +758,7 @@ bool fitWideContent(QTextDocument& document, double width, std::vector<std::pair
         }
         QTextBoundaryFinder lineBreaks(QTextBoundaryFinder::Line, text);
         QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text);
+        QTextBlock::iterator fragment = block.begin();
         for (qsizetype start = 0, end = lineBreaks.toNextBoundary(); end > start;
              start = end, end = lineBreaks.toNextBoundary()) {
             qsizetype wordEnd = end;
@@ -754,12 +767,28 @@ bool fitWideContent(QTextDocument& document, double width, std::vector<std::pair
             if (wordEnd - start < 2 || !line.isValid() || wordEnd > line.textStart() + line.textLength())
                 continue;
             if (std::abs(line.cursorToX(int(wordEnd)) - line.cursorToX(int(start))) <= width) continue;
-            // Not after a picture, whose format the space would take.
             letters.setPosition(start);
             for (qsizetype at = letters.toNextBoundary(); at > 0 && at < wordEnd;
-                 at = letters.toNextBoundary())
-                if (text[at - 1] != QChar::ObjectReplacementCharacter)
-                    breaks.push_back(block.position() + int(at));
+                 at = letters.toNextBoundary()) {
+                // Not after a picture, whose format the space would take.
+                if (text[at - 1] == QChar::ObjectReplacementCharacter) continue;
+                const int position = block.position() + int(at);
+                // The space takes the format of the letter before it.
+                while (!fragment.atEnd() &&
+                       fragment.fragment().position() + fragment.fragment().length() <= position - 1)
+                    ++fragment;
+                if (fragment.atEnd()) break;
+                if (!spaced.empty() && fragment.fragment().position() <= spaced.back().from - 1) {
+                    Spaced& piece = spaced.back();
+                    piece.text += QStringView(text).mid(piece.to - block.position(), position - piece.to);
+                    piece.text += kWordBreak;
+                    piece.to = position;
+                } else {
+                    spaced.push_back(
+                        {position, position, QString(kWordBreak), fragment.fragment().charFormat()});
+                }
+                breaks.push_back(position);
+            }
         }
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -792,9 +821,10 @@ bool fitWideContent(QTextDocument& document, double width, std::vector<std::pair
         cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
         cursor.setCharFormat(picture);
     }
-    for (auto at = breaks.rbegin(); at != breaks.rend(); ++at) {
-        cursor.setPosition(*at);
-        cursor.insertText(QString(kWordBreak));
+    for (auto piece = spaced.rbegin(); piece != spaced.rend(); ++piece) {
+        cursor.setPosition(piece->from);
+        cursor.setPosition(piece->to, QTextCursor::KeepAnchor);
+        cursor.insertText(piece->text, piece->format);
     }
     cursor.endEditBlock();
     for (auto& mark : marks)
@@ -806,7 +836,8 @@ bool fitWideContent(QTextDocument& document, double width, std::vector<std::pair
 // onto it, and gives the scale its pages are drawn at (setPageScale). Laid out anew only when
 // something passes the page: what fitWideContent makes fit first, then what still passes (words
 // side by side in more columns than the page holds) on pages as much larger as it needs, drawn
-// that much smaller, as a browser's print does.
+// that much smaller, as a browser's print does. A table that needs more than kLeastScale is laid
+// out there with its words cut across lines where its columns end.
 double fitToPage(QTextDocument& document, std::vector<std::pair<int, char32_t>>& marks) {
     const double margins = 2 * kMargin * kDpi / 96.0;
     const double textWidth = kPageWidth - margins;
@@ -818,13 +849,20 @@ double fitToPage(QTextDocument& document, std::vector<std::pair<int, char32_t>>&
         if (!passes()) return 1;
     }
     const double scale = textWidth / (document.size().width() + 1 - margins);
-    setPageScale(document, scale);
-    return scale;
+    if (scale < kLeastScale) {
+        QTextOption option = document.defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        document.setDefaultTextOption(option);
+    }
+    setPageScale(document, std::max(scale, kLeastScale));
+    return std::max(scale, kLeastScale);
 }
 
 // The words the layout cut across lines, on pages `scale` times the page (setPageScale): where a
-// block's line ends in a zero-width space between two letters.
+// block's line ends in a zero-width space between two letters or, where words may be cut at any
+// letter, between two letters at no place the text lets a line break.
 std::vector<WordCut> cutWords(QTextDocument& document, double scale) {
+    const bool anywhere = document.defaultTextOption().wrapMode() != QTextOption::WordWrap;
     std::vector<WordCut> cuts;
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     const double pageHeight = kPageHeight / scale, toPoints = scale * 72.0 / kDpi;
@@ -839,21 +877,29 @@ std::vector<WordCut> cutWords(QTextDocument& document, double scale) {
             toPoints;
         y = (top - page * pageHeight) * toPoints;
     };
+    const auto letter = [](QChar c) { return !c.isSpace() && c != kWordBreak; };
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QTextLayout* lines = block.layout();
         if (!lines || lines->lineCount() < 2) continue;
         const QString text = block.text();
-        if (!text.contains(kWordBreak)) continue;
+        if (!anywhere && !text.contains(kWordBreak)) continue;
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
         const QRectF box = layout->blockBoundingRect(block);
         for (int i = 0; i + 1 < lines->lineCount(); ++i) {
             const QTextLine line = lines->lineAt(i), next = lines->lineAt(i + 1);
             const int end = line.textStart() + line.textLength();
-            if (end < 2 || end >= text.size() || next.textStart() != end || text[end - 1] != kWordBreak ||
-                text[end - 2].isSpace() || text[end - 2] == kWordBreak || text[end].isSpace() ||
-                text[end] == kWordBreak)
-                continue;
+            if (end < 1 || end >= text.size() || next.textStart() != end || !letter(text[end])) continue;
+            // The last letter of the line's piece of the word.
+            int last = -1;
+            if (text[end - 1] == kWordBreak && end >= 2 && letter(text[end - 2])) {
+                last = end - 2;
+            } else if (anywhere && letter(text[end - 1])) {
+                breaks.setPosition(end);
+                if (!breaks.isAtBoundary()) last = end - 1;
+            }
+            if (last < 0) continue;
             WordCut cut;
-            place(box, line, end - 2, cut.page, cut.x, cut.y);
+            place(box, line, last, cut.page, cut.x, cut.y);
             place(box, next, end, cut.nextPage, cut.nextX, cut.nextY);
             cuts.push_back(cut);
         }

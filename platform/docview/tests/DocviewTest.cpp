@@ -463,6 +463,26 @@ TEST_F(Docview, AnImageIsOnePageAtItsOwnSize) {
     EXPECT_LT(pixels[(48 * 192 + 96) * 3], 40);
 }
 
+namespace {
+
+// The lines of a document's word export, the text the bundle's index is made from (written into
+// `folder`), each with a line break.
+std::string exportedLines(dv::Handle doc, const std::filesystem::path& folder) {
+    const std::string path = (folder / "words.xml").string();
+    dv::Handle job = 0;
+    EXPECT_EQ(dv::openExport(doc, dv::kExportSearchText, path, job), dv::kOk);
+    EXPECT_EQ(dv::runExport(job), dv::kOk);
+    dv::closeExport(job);
+    plat::xml::Document exported;
+    EXPECT_EQ(exported.loadFile(path, {}).code, plat::xml::kParsed);
+    std::string lines;
+    const auto paragraphs = exported.documentElement().selectNodes("//doc_content/p");
+    for (std::size_t i = 0; i < paragraphs.length(); ++i) lines += paragraphs.item(i).text() + "\n";
+    return lines;
+}
+
+}  // namespace
+
 // DejaVu Serif draws "ff", "fi", "fl", "ffi" and "ffl" as single ligature glyphs, which the text
 // layer gives as U+FB00-U+FB04: the text stream, the word boxes, the copy and the word-offset
 // export hold the letters instead.
@@ -489,17 +509,8 @@ TEST_F(Docview, LigaturesAreReadAsTheirLetters) {
         right = words[i].right;
     }
 
-    const auto out = testsupport::makeTempDir("ligature-export");
-    dv::Handle job = 0;
-    const std::string path = (out / "words.xml").string();
-    ASSERT_EQ(dv::openExport(doc, dv::kExportSearchText, path, job), dv::kOk);
-    ASSERT_EQ(dv::runExport(job), dv::kOk);
-    dv::closeExport(job);
-    plat::xml::Document exported;
-    ASSERT_EQ(exported.loadFile(path, {}).code, plat::xml::kParsed);
-    const auto paragraphs = exported.documentElement().selectNodes("//doc_content/p");
-    ASSERT_EQ(paragraphs.length(), 1u);
-    EXPECT_EQ(paragraphs.item(0).text(), "office affair fifty flat baffle");
+    EXPECT_EQ(exportedLines(doc, testsupport::makeTempDir("ligature-export")),
+              "office affair fifty flat baffle\n");
 }
 
 namespace {
@@ -784,15 +795,7 @@ WordsRead readEveryWay(dv::Handle doc, int pages, const std::filesystem::path& f
     EXPECT_EQ(dv::textLength(doc, length), dv::kOk);
     EXPECT_EQ(dv::readText(doc, 0, length, read.stream), dv::kOk);
 
-    const std::string exportPath = (folder / "words.xml").string();
-    dv::Handle job = 0;
-    EXPECT_EQ(dv::openExport(doc, dv::kExportSearchText, exportPath, job), dv::kOk);
-    EXPECT_EQ(dv::runExport(job), dv::kOk);
-    dv::closeExport(job);
-    plat::xml::Document exported;
-    EXPECT_EQ(exported.loadFile(exportPath, {}).code, plat::xml::kParsed);
-    const auto lines = exported.documentElement().selectNodes("//doc_content/p");
-    for (std::size_t i = 0; i < lines.length(); ++i) read.exported += lines.item(i).text() + "\n";
+    read.exported = exportedLines(doc, folder);
 
     const QByteArray printed = paintedAsPrinted(doc, pages);
     auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()),
@@ -1060,6 +1063,57 @@ TEST_F(Docview, AWordWiderThanThePageIsCutAcrossLinesAndReadWhole) {
         if (letter != ' ') joined += letter;
     EXPECT_EQ(joined, longWord + longWord);
     EXPECT_GE(std::count(pieces.begin(), pieces.end(), ' '), 4) << "the word was not cut: " << pieces;
+    dv::closeDocument(doc);
+}
+
+// A table whose columns of whole words need the page drawn smaller than the least scale (twelve
+// columns of e-mail addresses) is drawn at that scale with its words cut where its columns end:
+// the text stream and the word export still hold every word whole, on every page, each piece's
+// box within the page, and the print holds every letter once.
+TEST_F(Docview, ATableTooWideForTheLeastScaleIsCutAtItsColumnsAndReadWhole) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("too-wide");
+    std::string body = "<table border=\"1\">";
+    for (int r = 0; r < 150; ++r) {
+        body += "<tr>";
+        for (int c = 0; c < 12; ++c)
+            body += "<td>accounts" + std::to_string(r * 12 + c) + "@coldmerefreight.example</td>";
+        body += "</tr>";
+    }
+    body += "</table>";
+    const auto path = folder / "addresses.html";
+    testsupport::writeFile(path, "<html><body>" + body + "</body></html>");
+    const std::map<std::string, int> expected = wordCounts(markupWords(body));
+    dv::Handle doc = 0;
+    ASSERT_EQ(dv::openDocument(path.string(), doc), dv::kOk) << dv::errorDetails();
+    int pages = 0;
+    ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
+    EXPECT_GE(pages, 2);
+    const WordsRead read = readEveryWay(doc, pages, folder);
+    EXPECT_EQ(differingWords(expected, wordCounts(read.stream)), "") << "the text stream";
+    EXPECT_EQ(differingWords(expected, wordCounts(read.exported)), "") << "the word export";
+    for (int page = 0; page < pages; ++page) {
+        double width = 0, height = 0;
+        ASSERT_EQ(dv::pageSizePoints(doc, page, width, height), dv::kOk);
+        std::vector<dv::WordRect> boxes;
+        ASSERT_EQ(dv::pageWords(doc, page, boxes), dv::kOk);
+        int outside = 0;
+        for (const dv::WordRect& box : boxes)
+            outside += box.left < 0 || box.right > width || box.top < 0 || box.bottom > height;
+        EXPECT_EQ(outside, 0) << "page " << page << ": words beyond the page";
+    }
+    // The letters of the print, pieces of words side by side, are those of the words.
+    const auto letters = [](const std::string& text) {
+        std::string all;
+        for (const char c : text)
+            if (c != ' ' && c != '\n') all += c;
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const std::string expectedLetters = letters(markupWords(body)), printedLetters = letters(read.printed);
+    EXPECT_EQ(printedLetters.size(), expectedLetters.size());
+    EXPECT_TRUE(printedLetters == expectedLetters) << "the print's letters differ";
+    EXPECT_GT(wordCounts(read.printed).size(), expected.size()) << "no word was cut";
     dv::closeDocument(doc);
 }
 
