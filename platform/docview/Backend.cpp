@@ -281,24 +281,34 @@ WordPieces linkCutWords(const Model& model, const std::vector<std::vector<plat::
 // forms as their letters), a blank when the text layer marks one and the line goes on, a line
 // break after a line's last word. A word the layout cut across lines is one word of the stream
 // where its first piece stands, each piece on that page keeping its own box over its letters (a
-// piece on a later page gives its letters to the piece before).
+// piece on a later page gives its letters to the piece before). The words of every page are held
+// at once only for a document with such words; others are read a page at a time.
 void buildText(Model& model) {
     const int pages = model.pdf->pageCount();
-    std::vector<std::vector<plat::pdf::Word>> words;
     std::size_t nextReplaced = 0;
-    for (int page = 0; page < pages; ++page) words.push_back(pageWordsRestored(model, page, nextReplaced));
+    std::vector<std::vector<plat::pdf::Word>> words;
+    if (!model.cut.empty())
+        for (int page = 0; page < pages; ++page)
+            words.push_back(pageWordsRestored(model, page, nextReplaced));
     const WordPieces pieces = linkCutWords(model, words);
+    const auto nextPiece = [&pieces](WordAt at) {
+        return std::size_t(at.page) < pieces.next.size() ? pieces.next[std::size_t(at.page)][at.index]
+                                                         : WordAt{};
+    };
     for (int page = 0; page < pages; ++page) {
         model.pageStarts.push_back(std::uint32_t(model.text.size()));
+        std::vector<plat::pdf::Word> read;
+        if (words.empty()) read = pageWordsRestored(model, page, nextReplaced);
+        const std::vector<plat::pdf::Word>& pageWords = words.empty() ? read : words[std::size_t(page)];
         bool lineOpen = false;
-        const std::vector<plat::pdf::Word>& pageWords = words[std::size_t(page)];
         for (std::size_t w = 0; w < pageWords.size(); ++w) {
-            if (pieces.continues[std::size_t(page)][w]) continue;
+            if (!words.empty() && pieces.continues[std::size_t(page)][w]) continue;
             const plat::pdf::Word& word = pageWords[w];
             if (!lineOpen) model.lineStarts.push_back(std::uint32_t(model.text.size()));
             lineOpen = true;
-            for (WordAt at{page, w}; at.found(); at = pieces.next[std::size_t(at.page)][at.index]) {
-                const plat::pdf::Word& piece = words[std::size_t(at.page)][at.index];
+            for (WordAt at{page, w}; at.found(); at = nextPiece(at)) {
+                const plat::pdf::Word& piece =
+                    at.page == page ? pageWords[at.index] : words[std::size_t(at.page)][at.index];
                 if (at.page == page)
                     model.words.push_back({page, piece.left, piece.top, piece.right, piece.bottom,
                                            std::uint32_t(model.text.size()),
