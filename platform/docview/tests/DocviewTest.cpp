@@ -883,6 +883,146 @@ TEST_F(Docview, HtmlTablesKeepEveryWordThroughLayoutExportAndPrint) {
     }
 }
 
+// Laying out, with the pages' drawing recorded for printing, costs each page the same whatever
+// pages come before it: eight times the pages take about eight times the CPU, measured in this
+// process. A pass over every block of the document for each page recorded made it the square:
+// here 152 pages took 0.66 s and 1,213 pages 18.1 s (27 times), laid out linearly 0.43 and 1.6 s
+// (under 4 times, the first pages carrying the fonts' and the writer's own costs; 6.5 times under
+// AddressSanitizer). The bound of 14 times lies about twice away from the square and the
+// sanitizer's linear alike.
+TEST_F(Docview, HtmlLayoutCostGrowsWithItsPagesNotTheirSquare) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("linear");
+    const auto cpuSeconds = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
+    // About 33 paragraphs a page.
+    const auto layout = [&](int paragraphs, int& pages) {
+        std::string html = "<html><body>";
+        for (int i = 0; i < paragraphs; ++i)
+            html += "<p>Line " + std::to_string(i) + " of the office staff's affairs.</p>";
+        html += "</body></html>";
+        std::vector<dv::Anchor> anchors;
+        const std::string pdf = (folder / "laid.pdf").string(), recording = (folder / "pages.rec").string();
+        const double started = cpuSeconds();
+        EXPECT_TRUE(dv::layoutHtml(html, folder.string(), pdf, anchors, nullptr, recording));
+        const double spent = cpuSeconds() - started;
+        dv::RecordedPages recorded;
+        EXPECT_TRUE(recorded.read(testsupport::readFile(recording)));
+        pages = recorded.pageCount();
+        return spent;
+    };
+    int fewPages = 0, manyPages = 0;
+    layout(300, fewPages);  // fonts and the first allocations, not counted
+    const double few = layout(5000, fewPages);
+    const double many = layout(40000, manyPages);
+    std::printf("%d pages %.2f s, %d pages %.2f s of CPU\n", fewPages, few, manyPages, many);
+    EXPECT_GE(manyPages, 7 * fewPages);
+    EXPECT_LT(many, 14 * few) << fewPages << " pages " << few << " s, " << manyPages << " pages " << many
+                              << " s";
+}
+
+// Elements under one background picture cost the layout about what their text costs, and the
+// picture is stored once: in the recording printing plays, as in the laid-out PDF, and in the
+// print made from it. Recorded as a painting of Qt, the picture was stored again for every
+// element it fills (1,000 cells 15 s against 0.24 s; 5 MB recorded, a picture per cell printed).
+TEST_F(Docview, APictureUnderManyElementsIsRecordedAndPrintedOnce) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("shared");
+    {
+        QImage noise(16, 16, QImage::Format_RGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                noise.setPixel(x, y, qRgb((x * 73 + y * 151) % 256, (x * y * 37) % 256, 90));
+        ASSERT_TRUE(noise.save(QString::fromStdString((folder / "noise.png").string())));
+    }
+    const auto cpuSeconds = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
+    struct Laid {
+        double cpu = 0;
+        std::string recording;
+    };
+    // 1,000 cells, each with the attributes given.
+    const auto layout = [&](const std::string& attributes) {
+        std::string html = "<html><body><table>";
+        for (int row = 0; row < 100; ++row) {
+            html += "<tr>";
+            for (int column = 0; column < 10; ++column) html += "<td" + attributes + ">Cell</td>";
+            html += "</tr>";
+        }
+        html += "</table></body></html>";
+        std::vector<dv::Anchor> anchors;
+        const std::string pdf = (folder / "laid.pdf").string(), recording = (folder / "pages.rec").string();
+        const double started = cpuSeconds();
+        EXPECT_TRUE(dv::layoutHtml(html, folder.string(), pdf, anchors, nullptr, recording));
+        return Laid{cpuSeconds() - started, testsupport::readFile(recording)};
+    };
+    layout("");  // fonts and the first allocations, not counted
+    const Laid text = layout("");
+    const Laid pictured = layout(" background=\"noise.png\"");
+    std::printf("text %.2f s, %zu bytes; under a picture %.2f s, %zu bytes\n", text.cpu,
+                text.recording.size(), pictured.cpu, pictured.recording.size());
+    EXPECT_LT(pictured.cpu, 4 * text.cpu + 0.05);
+    // A tile of the picture (512 x 512) and a few hundred bytes a cell for the painter's brush.
+    EXPECT_LT(pictured.recording.size(), text.recording.size() + (1 << 20));
+
+    dv::RecordedPages pages;
+    ASSERT_TRUE(pages.read(pictured.recording));
+    ASSERT_GE(pages.pageCount(), 2);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        pdftest::setLetterPage(writer, 600);
+        QPainter painter(&writer);
+        const QRect full = painter.viewport();
+        for (int page = 0; page < pages.pageCount(); ++page) {
+            if (page > 0) writer.newPage();
+            EXPECT_TRUE(pages.paint(page, painter, 300, 300, full.width() - 600, full.height() - 600));
+        }
+    }
+    EXPECT_EQ(buffer.data().count("/Subtype /Image"), 1) << buffer.data().size() << " bytes printed";
+}
+
+// An office page that cannot be drawn with its letters (a box of half opacity, which the converter
+// writes as a transparency group) is printed from its PDF: with its words and its box, not
+// empty; the page before it keeps its letters as text.
+TEST_F(Docview, AnOfficePageThatCannotBeDrawnWithItsLettersIsPrintedWhole) {
+    ensureGuiApplication();
+    const std::string rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs48 Plain words of the first "
+        "page.\\page Words under a shaded box.\\par{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright4000"
+        "\\shpbottom1500\\shpwr3\\shpz0{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn fillColor}{\\sv 255}}"
+        "{\\sp{\\sn fillOpacity}{\\sv 32768}}{\\sp{\\sn fLine}{\\sv 0}}}}\\par More words.\\par}";
+    dv::Handle doc = 0;
+    ASSERT_EQ(open("shaded.rtf", rtf, doc), dv::kOk) << dv::errorDetails();
+    int pages = 0;
+    ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
+    ASSERT_EQ(pages, 2);
+    const QByteArray printed = paintedAsPrinted(doc, pages);
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()),
+                                         std::size_t(printed.size()));
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->pageCount(), 2);
+    ASSERT_FALSE(pdf->words(0).empty());
+    EXPECT_TRUE(pdf->words(0).front().text == u"Plain");
+    std::u16string second;
+    for (const plat::pdf::Word& word : pdf->words(1)) second += word.text + u" ";
+    EXPECT_EQ(second, u"Words under a shaded box. More words. ");
+    // The box: red at half opacity over white.
+    const int width = 612 / 2, height = 792 / 2;
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 3);
+    ASSERT_TRUE(pdf->render(1, 36, width, height, pixels.data(), std::size_t(width) * 3));
+    int shaded = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 3) shaded += pixels[i + 2] > 200 && pixels[i + 1] < 180;
+    EXPECT_GT(shaded, 1000) << "the box was not printed";
+}
+
 // HTML exhibits wider than the page come onto it with every word whole: a table of a browser's
 // width, fixed column widths that pass the page, cells that may not wrap beside cells that may, a
 // table in a narrow cell, and a sheet LibreOffice Calc saved as HTML (twelve narrow columns of
@@ -1115,144 +1255,4 @@ TEST_F(Docview, ATableTooWideForTheLeastScaleIsCutAtItsColumnsAndReadWhole) {
     EXPECT_TRUE(printedLetters == expectedLetters) << "the print's letters differ";
     EXPECT_GT(wordCounts(read.printed).size(), expected.size()) << "no word was cut";
     dv::closeDocument(doc);
-}
-
-// Laying out, with the pages' drawing recorded for printing, costs each page the same whatever
-// pages come before it: eight times the pages take about eight times the CPU, measured in this
-// process. A pass over every block of the document for each page recorded made it the square:
-// here 152 pages took 0.66 s and 1,213 pages 18.1 s (27 times), laid out linearly 0.43 and 1.6 s
-// (under 4 times, the first pages carrying the fonts' and the writer's own costs; 6.5 times under
-// AddressSanitizer). The bound of 14 times lies about twice away from the square and the
-// sanitizer's linear alike.
-TEST_F(Docview, HtmlLayoutCostGrowsWithItsPagesNotTheirSquare) {
-    ensureGuiApplication();
-    const auto folder = testsupport::makeTempDir("linear");
-    const auto cpuSeconds = [] {
-        timespec now{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-    };
-    // About 33 paragraphs a page.
-    const auto layout = [&](int paragraphs, int& pages) {
-        std::string html = "<html><body>";
-        for (int i = 0; i < paragraphs; ++i)
-            html += "<p>Line " + std::to_string(i) + " of the office staff's affairs.</p>";
-        html += "</body></html>";
-        std::vector<dv::Anchor> anchors;
-        const std::string pdf = (folder / "laid.pdf").string(), recording = (folder / "pages.rec").string();
-        const double started = cpuSeconds();
-        EXPECT_TRUE(dv::layoutHtml(html, folder.string(), pdf, anchors, nullptr, recording));
-        const double spent = cpuSeconds() - started;
-        dv::RecordedPages recorded;
-        EXPECT_TRUE(recorded.read(testsupport::readFile(recording)));
-        pages = recorded.pageCount();
-        return spent;
-    };
-    int fewPages = 0, manyPages = 0;
-    layout(300, fewPages);  // fonts and the first allocations, not counted
-    const double few = layout(5000, fewPages);
-    const double many = layout(40000, manyPages);
-    std::printf("%d pages %.2f s, %d pages %.2f s of CPU\n", fewPages, few, manyPages, many);
-    EXPECT_GE(manyPages, 7 * fewPages);
-    EXPECT_LT(many, 14 * few) << fewPages << " pages " << few << " s, " << manyPages << " pages " << many
-                              << " s";
-}
-
-// Elements under one background picture cost the layout about what their text costs, and the
-// picture is stored once: in the recording printing plays, as in the laid-out PDF, and in the
-// print made from it. Recorded as a painting of Qt, the picture was stored again for every
-// element it fills (1,000 cells 15 s against 0.24 s; 5 MB recorded, a picture per cell printed).
-TEST_F(Docview, APictureUnderManyElementsIsRecordedAndPrintedOnce) {
-    ensureGuiApplication();
-    const auto folder = testsupport::makeTempDir("shared");
-    {
-        QImage noise(16, 16, QImage::Format_RGB32);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x)
-                noise.setPixel(x, y, qRgb((x * 73 + y * 151) % 256, (x * y * 37) % 256, 90));
-        ASSERT_TRUE(noise.save(QString::fromStdString((folder / "noise.png").string())));
-    }
-    const auto cpuSeconds = [] {
-        timespec now{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-    };
-    struct Laid {
-        double cpu = 0;
-        std::string recording;
-    };
-    // 1,000 cells, each with the attributes given.
-    const auto layout = [&](const std::string& attributes) {
-        std::string html = "<html><body><table>";
-        for (int row = 0; row < 100; ++row) {
-            html += "<tr>";
-            for (int column = 0; column < 10; ++column) html += "<td" + attributes + ">Cell</td>";
-            html += "</tr>";
-        }
-        html += "</table></body></html>";
-        std::vector<dv::Anchor> anchors;
-        const std::string pdf = (folder / "laid.pdf").string(), recording = (folder / "pages.rec").string();
-        const double started = cpuSeconds();
-        EXPECT_TRUE(dv::layoutHtml(html, folder.string(), pdf, anchors, nullptr, recording));
-        return Laid{cpuSeconds() - started, testsupport::readFile(recording)};
-    };
-    layout("");  // fonts and the first allocations, not counted
-    const Laid text = layout("");
-    const Laid pictured = layout(" background=\"noise.png\"");
-    std::printf("text %.2f s, %zu bytes; under a picture %.2f s, %zu bytes\n", text.cpu,
-                text.recording.size(), pictured.cpu, pictured.recording.size());
-    EXPECT_LT(pictured.cpu, 4 * text.cpu + 0.05);
-    // A tile of the picture (512 x 512) and a few hundred bytes a cell for the painter's brush.
-    EXPECT_LT(pictured.recording.size(), text.recording.size() + (1 << 20));
-
-    dv::RecordedPages pages;
-    ASSERT_TRUE(pages.read(pictured.recording));
-    ASSERT_GE(pages.pageCount(), 2);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        pdftest::setLetterPage(writer, 600);
-        QPainter painter(&writer);
-        const QRect full = painter.viewport();
-        for (int page = 0; page < pages.pageCount(); ++page) {
-            if (page > 0) writer.newPage();
-            EXPECT_TRUE(pages.paint(page, painter, 300, 300, full.width() - 600, full.height() - 600));
-        }
-    }
-    EXPECT_EQ(buffer.data().count("/Subtype /Image"), 1) << buffer.data().size() << " bytes printed";
-}
-
-// An office page that cannot be drawn with its letters (a box of half opacity, which the converter
-// writes as a transparency group) is printed from its PDF: with its words and its box, not
-// empty; the page before it keeps its letters as text.
-TEST_F(Docview, AnOfficePageThatCannotBeDrawnWithItsLettersIsPrintedWhole) {
-    ensureGuiApplication();
-    const std::string rtf =
-        "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs48 Plain words of the first "
-        "page.\\page Words under a shaded box.\\par{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright4000"
-        "\\shpbottom1500\\shpwr3\\shpz0{\\sp{\\sn shapeType}{\\sv 1}}{\\sp{\\sn fillColor}{\\sv 255}}"
-        "{\\sp{\\sn fillOpacity}{\\sv 32768}}{\\sp{\\sn fLine}{\\sv 0}}}}\\par More words.\\par}";
-    dv::Handle doc = 0;
-    ASSERT_EQ(open("shaded.rtf", rtf, doc), dv::kOk) << dv::errorDetails();
-    int pages = 0;
-    ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
-    ASSERT_EQ(pages, 2);
-    const QByteArray printed = paintedAsPrinted(doc, pages);
-    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()),
-                                         std::size_t(printed.size()));
-    ASSERT_TRUE(pdf);
-    ASSERT_EQ(pdf->pageCount(), 2);
-    ASSERT_FALSE(pdf->words(0).empty());
-    EXPECT_TRUE(pdf->words(0).front().text == u"Plain");
-    std::u16string second;
-    for (const plat::pdf::Word& word : pdf->words(1)) second += word.text + u" ";
-    EXPECT_EQ(second, u"Words under a shaded box. More words. ");
-    // The box: red at half opacity over white.
-    const int width = 612 / 2, height = 792 / 2;
-    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 3);
-    ASSERT_TRUE(pdf->render(1, 36, width, height, pixels.data(), std::size_t(width) * 3));
-    int shaded = 0;
-    for (std::size_t i = 0; i < pixels.size(); i += 3) shaded += pixels[i + 2] > 200 && pixels[i + 1] < 180;
-    EXPECT_GT(shaded, 1000) << "the box was not printed";
 }
