@@ -784,13 +784,21 @@ std::string markupWords(const std::string& html) {
 }
 
 // A document's words read every way a person meets them: the text stream the view searches, the
-// word export the bundle's index is made from (into `folder`), and its pages printed.
+// word export the bundle's index is made from (into `folder`), and its pages printed; the document
+// stays open (0 when it cannot be opened).
 struct WordsRead {
+    dv::Handle doc = 0;
+    int pages = 0;
     std::string stream, exported, printed;
 };
 
-WordsRead readEveryWay(dv::Handle doc, int pages, const std::filesystem::path& folder) {
+WordsRead readEveryWay(const std::filesystem::path& path, const std::filesystem::path& folder) {
     WordsRead read;
+    EXPECT_EQ(dv::openDocument(path.string(), read.doc), dv::kOk) << dv::errorDetails();
+    EXPECT_EQ(dv::pageCount(read.doc, read.pages), dv::kOk);
+    const dv::Handle doc = read.doc;
+    const int pages = read.pages;
+    if (!doc) return read;
     std::uint32_t length = 0;
     EXPECT_EQ(dv::textLength(doc, length), dv::kOk);
     EXPECT_EQ(dv::readText(doc, 0, length, read.stream), dv::kOk);
@@ -807,6 +815,14 @@ WordsRead readEveryWay(dv::Handle doc, int pages, const std::filesystem::path& f
         for (const plat::pdf::Word& word : pdf->words(page))
             read.printed += QString::fromStdU16String(word.text).toStdString() + " ";
     return read;
+}
+
+// The words of the text stream, the word export and (with `printed`) the print are `expected`.
+void expectWordsEveryWay(const std::map<std::string, int>& expected, const WordsRead& read,
+                         bool printed = true) {
+    EXPECT_EQ(differingWords(expected, wordCounts(read.stream)), "") << "the text stream";
+    EXPECT_EQ(differingWords(expected, wordCounts(read.exported)), "") << "the word export";
+    if (printed) EXPECT_EQ(differingWords(expected, wordCounts(read.printed)), "") << "the print";
 }
 
 }  // namespace
@@ -870,16 +886,11 @@ TEST_F(Docview, HtmlTablesKeepEveryWordThroughLayoutExportAndPrint) {
         const std::map<std::string, int> expected = wordCounts(markupWords(c.body));
         const auto path = folder / ("exhibit" + std::to_string(n++) + ".html");
         testsupport::writeFile(path, "<html><body>" + c.body + "</body></html>");
-        dv::Handle doc = 0;
-        ASSERT_EQ(dv::openDocument(path.string(), doc), dv::kOk) << dv::errorDetails();
-        int pages = 0;
-        ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
-        EXPECT_GE(pages, 2);
-        const WordsRead read = readEveryWay(doc, pages, folder);
-        EXPECT_EQ(differingWords(expected, wordCounts(read.stream)), "") << "the text stream";
-        EXPECT_EQ(differingWords(expected, wordCounts(read.exported)), "") << "the word export";
-        EXPECT_EQ(differingWords(expected, wordCounts(read.printed)), "") << "the print";
-        dv::closeDocument(doc);
+        const WordsRead read = readEveryWay(path, folder);
+        ASSERT_NE(read.doc, 0u);
+        EXPECT_GE(read.pages, 2);
+        expectWordsEveryWay(expected, read);
+        dv::closeDocument(read.doc);
     }
 }
 
@@ -1023,6 +1034,29 @@ TEST_F(Docview, AnOfficePageThatCannotBeDrawnWithItsLettersIsPrintedWhole) {
     EXPECT_GT(shaded, 1000) << "the box was not printed";
 }
 
+namespace {
+
+// How the words of a page stand in the view: those beyond the page, and those less high than
+// `height` points (half a point spared).
+struct PageWords {
+    int outside = 0, smaller = 0;
+};
+
+PageWords pageWordsShown(dv::Handle doc, int page, double height) {
+    PageWords shown;
+    double pageWidth = 0, pageHeight = 0;
+    EXPECT_EQ(dv::pageSizePoints(doc, page, pageWidth, pageHeight), dv::kOk);
+    std::vector<dv::WordRect> boxes;
+    EXPECT_EQ(dv::pageWords(doc, page, boxes), dv::kOk);
+    for (const dv::WordRect& box : boxes) {
+        shown.outside += box.left < 0 || box.right > pageWidth || box.top < 0 || box.bottom > pageHeight;
+        shown.smaller += box.bottom - box.top < height - 0.5;
+    }
+    return shown;
+}
+
+}  // namespace
+
 // HTML exhibits wider than the page come onto it with every word whole: a table of a browser's
 // width, fixed column widths that pass the page, cells that may not wrap beside cells that may, a
 // table in a narrow cell, and a sheet LibreOffice Calc saved as HTML (twelve narrow columns of
@@ -1127,29 +1161,16 @@ TEST_F(Docview, HtmlWiderThanThePageKeepsEveryWordWholeOnThePage) {
             for (const auto& [word, times] : expected) cells += times;
             ASSERT_EQ(cells, 720);
         }
-        dv::Handle doc = 0;
-        ASSERT_EQ(dv::openDocument(c.path.string(), doc), dv::kOk) << dv::errorDetails();
-        int pages = 0;
-        ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
-        const WordsRead read = readEveryWay(doc, pages, folder);
-        EXPECT_EQ(differingWords(expected, wordCounts(read.stream)), "") << "the text stream";
-        EXPECT_EQ(differingWords(expected, wordCounts(read.exported)), "") << "the word export";
-        EXPECT_EQ(differingWords(expected, wordCounts(read.printed)), "") << "the print";
+        const WordsRead read = readEveryWay(c.path, folder);
+        ASSERT_NE(read.doc, 0u);
+        expectWordsEveryWay(expected, read);
         // In the view, each word stands within its page.
-        for (int page = 0; page < pages; ++page) {
-            double width = 0, height = 0;
-            ASSERT_EQ(dv::pageSizePoints(doc, page, width, height), dv::kOk);
-            std::vector<dv::WordRect> boxes;
-            ASSERT_EQ(dv::pageWords(doc, page, boxes), dv::kOk);
-            int outside = 0, smaller = 0;
-            for (const dv::WordRect& box : boxes) {
-                outside += box.left < 0 || box.right > width || box.top < 0 || box.bottom > height;
-                smaller += box.bottom - box.top < wordHeight - 0.5;
-            }
-            EXPECT_EQ(outside, 0) << "page " << page << ": words beyond the page";
-            if (c.fullSize) EXPECT_EQ(smaller, 0) << "page " << page << ": words drawn smaller";
+        for (int page = 0; page < read.pages; ++page) {
+            const PageWords shown = pageWordsShown(read.doc, page, wordHeight);
+            EXPECT_EQ(shown.outside, 0) << "page " << page << ": words beyond the page";
+            if (c.fullSize) EXPECT_EQ(shown.smaller, 0) << "page " << page << ": words drawn smaller";
         }
-        dv::closeDocument(doc);
+        dv::closeDocument(read.doc);
     }
 }
 
@@ -1168,13 +1189,10 @@ TEST_F(Docview, AWordWiderThanThePageIsCutAcrossLinesAndReadWhole) {
     const auto path = folder / "cut.html";
     testsupport::writeFile(path, "<html><body>" + body + "</body></html>");
     const std::map<std::string, int> expected = wordCounts(markupWords(body));
-    dv::Handle doc = 0;
-    ASSERT_EQ(dv::openDocument(path.string(), doc), dv::kOk) << dv::errorDetails();
-    int pages = 0;
-    ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
-    const WordsRead read = readEveryWay(doc, pages, folder);
-    EXPECT_EQ(differingWords(expected, wordCounts(read.stream)), "") << "the text stream";
-    EXPECT_EQ(differingWords(expected, wordCounts(read.exported)), "") << "the word export";
+    const WordsRead read = readEveryWay(path, folder);
+    ASSERT_NE(read.doc, 0u);
+    const dv::Handle doc = read.doc;
+    expectWordsEveryWay(expected, read, false);
 
     // The view: each occurrence of the word in the stream is covered by the boxes of its pieces,
     // more than one.
@@ -1224,24 +1242,13 @@ TEST_F(Docview, ATableTooWideForTheLeastScaleIsCutAtItsColumnsAndReadWhole) {
     const auto path = folder / "addresses.html";
     testsupport::writeFile(path, "<html><body>" + body + "</body></html>");
     const std::map<std::string, int> expected = wordCounts(markupWords(body));
-    dv::Handle doc = 0;
-    ASSERT_EQ(dv::openDocument(path.string(), doc), dv::kOk) << dv::errorDetails();
-    int pages = 0;
-    ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
-    EXPECT_GE(pages, 2);
-    const WordsRead read = readEveryWay(doc, pages, folder);
-    EXPECT_EQ(differingWords(expected, wordCounts(read.stream)), "") << "the text stream";
-    EXPECT_EQ(differingWords(expected, wordCounts(read.exported)), "") << "the word export";
-    for (int page = 0; page < pages; ++page) {
-        double width = 0, height = 0;
-        ASSERT_EQ(dv::pageSizePoints(doc, page, width, height), dv::kOk);
-        std::vector<dv::WordRect> boxes;
-        ASSERT_EQ(dv::pageWords(doc, page, boxes), dv::kOk);
-        int outside = 0;
-        for (const dv::WordRect& box : boxes)
-            outside += box.left < 0 || box.right > width || box.top < 0 || box.bottom > height;
-        EXPECT_EQ(outside, 0) << "page " << page << ": words beyond the page";
-    }
+    const WordsRead read = readEveryWay(path, folder);
+    ASSERT_NE(read.doc, 0u);
+    EXPECT_GE(read.pages, 2);
+    expectWordsEveryWay(expected, read, false);
+    for (int page = 0; page < read.pages; ++page)
+        EXPECT_EQ(pageWordsShown(read.doc, page, 0).outside, 0)
+            << "page " << page << ": words beyond the page";
     // The letters of the print, pieces of words side by side, are those of the words.
     const auto letters = [](const std::string& text) {
         std::string all;
@@ -1254,5 +1261,5 @@ TEST_F(Docview, ATableTooWideForTheLeastScaleIsCutAtItsColumnsAndReadWhole) {
     EXPECT_EQ(printedLetters.size(), expectedLetters.size());
     EXPECT_TRUE(printedLetters == expectedLetters) << "the print's letters differ";
     EXPECT_GT(wordCounts(read.printed).size(), expected.size()) << "no word was cut";
-    dv::closeDocument(doc);
+    dv::closeDocument(read.doc);
 }
