@@ -53,6 +53,7 @@ struct Model {
     std::vector<WordBox> words;               // in text order
     std::vector<Anchor> anchors;              // named places of laid-out HTML
     std::vector<ReplacedCharacter> replaced;  // drawn as U+FFFD by the layout, in page order
+    std::vector<WordCut> cut;                 // words the layout cut across lines
     std::vector<Annotation> annotations;
     // Plain text: its bytes until printing first asks for its pages, then the pages cut from
     // them (none when they do not cut into the pages laid out).
@@ -190,57 +191,132 @@ std::string defaultLayoutProgram() {
     return built.empty() ? beside : built;
 }
 
+// A page's words as the PDF gives them, each with its letters; where the layout drew a character
+// beyond the Basic Multilingual Plane as U+FFFD, the letters hold the character again: the n-th
+// U+FFFD of a page is the n-th the layout listed for it, when the page holds as many as were
+// listed (else they stay U+FFFD). `nextReplaced` is the first listed for this page or a later one.
+std::vector<plat::pdf::Word> pageWordsRestored(const Model& model, int page, std::size_t& nextReplaced) {
+    std::vector<plat::pdf::Word> words = model.pdf->words(page);
+    std::size_t marks = 0;
+    for (const plat::pdf::Word& word : words)
+        marks += std::size_t(std::count(word.text.begin(), word.text.end(), u'\uFFFD'));
+    while (nextReplaced < model.replaced.size() && model.replaced[nextReplaced].page < page) ++nextReplaced;
+    std::size_t listed = 0;
+    while (nextReplaced + listed < model.replaced.size() &&
+           model.replaced[nextReplaced + listed].page == page)
+        ++listed;
+    if (listed > 0 && listed == marks) {
+        std::size_t restored = 0;
+        for (plat::pdf::Word& word : words) {
+            if (word.text.find(u'\uFFFD') == std::u16string::npos) continue;
+            std::u16string with;
+            for (const char16_t unit : word.text) {
+                const char32_t original =
+                    unit == u'\uFFFD' ? model.replaced[nextReplaced + restored++].character : 0;
+                if (original >= 0x10000) {
+                    with += char16_t(0xD800 + ((original - 0x10000) >> 10));
+                    with += char16_t(0xDC00 + ((original - 0x10000) & 0x3FF));
+                } else {
+                    with += unit;
+                }
+            }
+            word.text = std::move(with);
+        }
+    }
+    nextReplaced += listed;
+    return words;
+}
+
+// A word of the pages: its page and its place among that page's words.
+struct WordAt {
+    int page = -1;
+    std::size_t index = 0;
+    bool found() const { return page >= 0; }
+};
+
+// The pieces of the words the layout cut across lines (model.cut), each piece linked to the next:
+// by page, for each word, the piece that continues it (none: page -1), and whether it continues
+// another. A cut whose pieces are not both found, or whose link would make a word continue itself,
+// is left out: its pieces stay words of their own.
+struct WordPieces {
+    std::vector<std::vector<WordAt>> next;
+    std::vector<std::vector<char>> continues;
+};
+
+WordPieces linkCutWords(const Model& model, const std::vector<std::vector<plat::pdf::Word>>& pages) {
+    WordPieces pieces;
+    for (const std::vector<plat::pdf::Word>& words : pages) {
+        pieces.next.emplace_back(words.size());
+        pieces.continues.emplace_back(words.size(), 0);
+    }
+    // The word whose box holds a point, half a point to spare.
+    const auto wordHolding = [&pages](int page, double x, double y) {
+        if (page < 0 || std::size_t(page) >= pages.size()) return WordAt{};
+        const std::vector<plat::pdf::Word>& words = pages[std::size_t(page)];
+        for (std::size_t i = 0; i < words.size(); ++i)
+            if (x >= words[i].left - 0.5 && x <= words[i].right + 0.5 && y >= words[i].top - 0.5 &&
+                y <= words[i].bottom + 0.5)
+                return WordAt{page, i};
+        return WordAt{};
+    };
+    for (const WordCut& cut : model.cut) {
+        const WordAt piece = wordHolding(cut.page, cut.x, cut.y);
+        const WordAt following = wordHolding(cut.nextPage, cut.nextX, cut.nextY);
+        if (!piece.found() || !following.found() || following.page < piece.page) continue;
+        if (pieces.next[std::size_t(piece.page)][piece.index].found() ||
+            pieces.continues[std::size_t(following.page)][following.index])
+            continue;
+        // Following the pieces from the one that would follow must not lead back to this one.
+        bool loops = false;
+        for (WordAt at = following; at.found() && !loops; at = pieces.next[std::size_t(at.page)][at.index])
+            loops = at.page == piece.page && at.index == piece.index;
+        if (loops) continue;
+        pieces.next[std::size_t(piece.page)][piece.index] = following;
+        pieces.continues[std::size_t(following.page)][following.index] = 1;
+    }
+    return pieces;
+}
+
 // Builds the text stream from the words: a word's characters (the PDF reader gives presentation
 // forms as their letters), a blank when the text layer marks one and the line goes on, a line
-// break after a line's last word. Where the layout drew a character beyond the Basic
-// Multilingual Plane as U+FFFD, the stream holds the character again: the n-th U+FFFD of a page
-// is the n-th the layout listed for it, when the page holds as many as were listed (else they
-// stay U+FFFD).
+// break after a line's last word. A word the layout cut across lines is one word of the stream
+// where its first piece stands, each piece on that page keeping its own box over its letters (a
+// piece on a later page gives its letters to the piece before). The words of every page are held
+// at once only for a document with such words; others are read a page at a time.
 void buildText(Model& model) {
     const int pages = model.pdf->pageCount();
     std::size_t nextReplaced = 0;
+    std::vector<std::vector<plat::pdf::Word>> words;
+    if (!model.cut.empty())
+        for (int page = 0; page < pages; ++page)
+            words.push_back(pageWordsRestored(model, page, nextReplaced));
+    const WordPieces pieces = linkCutWords(model, words);
+    const auto nextPiece = [&pieces](WordAt at) {
+        return std::size_t(at.page) < pieces.next.size() ? pieces.next[std::size_t(at.page)][at.index]
+                                                         : WordAt{};
+    };
     for (int page = 0; page < pages; ++page) {
         model.pageStarts.push_back(std::uint32_t(model.text.size()));
-        const std::vector<plat::pdf::Word> pageWords = model.pdf->words(page);
-        std::vector<std::u16string> letters;
-        letters.reserve(pageWords.size());
-        std::size_t marks = 0;
-        for (const plat::pdf::Word& word : pageWords) {
-            letters.push_back(word.text);
-            marks += std::size_t(std::count(letters.back().begin(), letters.back().end(), u'\uFFFD'));
-        }
-        std::size_t listed = 0;
-        while (nextReplaced + listed < model.replaced.size() &&
-               model.replaced[nextReplaced + listed].page < page)
-            ++nextReplaced;
-        while (nextReplaced + listed < model.replaced.size() &&
-               model.replaced[nextReplaced + listed].page == page)
-            ++listed;
-        const bool restore = listed > 0 && listed == marks;
-        std::size_t restored = 0;
+        std::vector<plat::pdf::Word> read;
+        if (words.empty()) read = pageWordsRestored(model, page, nextReplaced);
+        const std::vector<plat::pdf::Word>& pageWords = words.empty() ? read : words[std::size_t(page)];
         bool lineOpen = false;
         for (std::size_t w = 0; w < pageWords.size(); ++w) {
+            if (!words.empty() && pieces.continues[std::size_t(page)][w]) continue;
             const plat::pdf::Word& word = pageWords[w];
             if (!lineOpen) model.lineStarts.push_back(std::uint32_t(model.text.size()));
             lineOpen = true;
-            std::u16string& text = letters[w];
-            if (restore && text.find(u'\uFFFD') != std::u16string::npos) {
-                std::u16string with;
-                for (const char16_t unit : text) {
-                    const char32_t original =
-                        unit == u'\uFFFD' ? model.replaced[nextReplaced + restored++].character : 0;
-                    if (original >= 0x10000) {
-                        with += char16_t(0xD800 + ((original - 0x10000) >> 10));
-                        with += char16_t(0xDC00 + ((original - 0x10000) & 0x3FF));
-                    } else {
-                        with += unit;
-                    }
-                }
-                text = std::move(with);
+            for (WordAt at{page, w}; at.found(); at = nextPiece(at)) {
+                const plat::pdf::Word& piece =
+                    at.page == page ? pageWords[at.index] : words[std::size_t(at.page)][at.index];
+                if (at.page == page)
+                    model.words.push_back({page, piece.left, piece.top, piece.right, piece.bottom,
+                                           std::uint32_t(model.text.size()),
+                                           std::uint32_t(piece.text.size())});
+                else
+                    model.words.back().length += std::uint32_t(piece.text.size());
+                model.text += piece.text;
             }
-            model.words.push_back({page, word.left, word.top, word.right, word.bottom,
-                                   std::uint32_t(model.text.size()), std::uint32_t(text.size())});
-            model.text += text;
             if (word.endsLine) {
                 model.text += u'\n';
                 lineOpen = false;
@@ -248,7 +324,6 @@ void buildText(Model& model) {
                 model.text += u' ';
             }
         }
-        nextReplaced += listed;
         if (lineOpen) model.text += u'\n';
     }
     model.pageStarts.push_back(std::uint32_t(model.text.size()));
@@ -581,7 +656,7 @@ std::uint32_t openDocument(const std::string& path, Handle& document) {
         }
         std::string anchors;
         if (readFile(folder + "/anchors.txt", anchors))
-            made->anchors = parseAnchors(anchors, &made->replaced);
+            made->anchors = parseAnchors(anchors, &made->replaced, &made->cut);
         std::stable_sort(
             made->replaced.begin(), made->replaced.end(),
             [](const ReplacedCharacter& a, const ReplacedCharacter& b) { return a.page < b.page; });

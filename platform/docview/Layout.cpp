@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QStringDecoder>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -24,6 +25,7 @@
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -41,6 +43,14 @@ constexpr double kPageHeight = kLayoutPageHeight;
 // Frame margins are given in the layout's logical pixels (96 an inch), which it scales to the
 // device; the page size is in device pixels.
 constexpr double kMargin = 96.0;
+// The page's text width in the layout's logical pixels.
+constexpr double kTextWidth = kPageWidth * 96.0 / kDpi - 2 * kMargin;
+// A place a line may break within a word (the zero-width space), which the PDF holds no letter for.
+constexpr QChar kWordBreak(0x200B);
+// The least scale a page is drawn at to bring content wider than the page onto it. A spreadsheet's
+// x-small text (7.5 points) is drawn at 3.75 points there: the text read back from a page keeps
+// only a limited number of letters smaller than 3 points, and lost the rest of a dense page.
+constexpr double kLeastScale = 0.5;
 // The least padding a table cell keeps on each side (logical pixels): the texts of cells side by
 // side then stand apart by more than the word spacing the text read back from the page splits
 // words at (about a fifth of a 12-point font), so two cells never read as one word.
@@ -76,15 +86,21 @@ bool decodeText(const std::string& bytes, QString& text, std::string& why) {
     return true;
 }
 
+// Lays the document out on pages `scale` times the Letter page, margins included, which are drawn
+// that much smaller onto it. Setting the page size lays the whole document out anew.
+void setPageScale(QTextDocument& document, double scale) {
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    frame.setMargin(kMargin / scale);
+    document.rootFrame()->setFrameFormat(frame);
+    document.setPageSize(QSizeF(kPageWidth / scale, kPageHeight / scale));
+}
+
 void preparePages(QPdfWriter& writer, QTextDocument& document) {
     writer.setResolution(kDpi);
     writer.setPageLayout(
         QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     document.documentLayout()->setPaintDevice(&writer);
-    document.setPageSize(QSizeF(kPageWidth, kPageHeight));
-    QTextFrameFormat frame = document.rootFrame()->frameFormat();
-    frame.setMargin(kMargin);
-    document.rootFrame()->setFrameFormat(frame);
+    setPageScale(document, 1);
 }
 
 // The layout draws, besides the lines within a page's band, the last line above the band of a
@@ -96,7 +112,9 @@ void preparePages(QPdfWriter& writer, QTextDocument& document) {
 // ending within a page above the band are moved: a line farther above is never drawn.
 class LinesAboveBands {
 public:
-    LinesAboveBands(QTextDocument& document, int pages) : m_above(std::size_t(std::max(pages, 0))) {
+    // `pageHeight`: the height of a page in the layout's units.
+    LinesAboveBands(QTextDocument& document, int pages, double pageHeight)
+        : m_farAbove(100 * pageHeight), m_above(std::size_t(std::max(pages, 0))) {
         QAbstractTextDocumentLayout* layout = document.documentLayout();
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             QTextLayout* lines = block.layout();
@@ -118,11 +136,11 @@ public:
                 }
                 return low;
             };
-            for (int page = std::max(1, int(box.top() / kPageHeight)); page < pages; ++page) {
-                const double bandTop = page * kPageHeight;
+            for (int page = std::max(1, int(box.top() / pageHeight)); page < pages; ++page) {
+                const double bandTop = page * pageHeight;
                 if (bandTop >= box.bottom()) break;
                 if (!(box.top() < bandTop)) continue;
-                for (int i = firstBelow(bandTop - kPageHeight), end = firstBelow(bandTop); i < end; ++i)
+                for (int i = firstBelow(bandTop - pageHeight), end = firstBelow(bandTop); i < end; ++i)
                     m_above[std::size_t(page)].push_back(lines->lineAt(i));
             }
         }
@@ -131,29 +149,30 @@ public:
     // Moves the lines above a page's band away while it lives.
     class Moved {
     public:
-        explicit Moved(std::vector<QTextLine>& lines) : m_lines(lines) {
-            for (QTextLine& line : m_lines) line.setPosition(line.position() - QPointF(0, kFarAbove));
+        Moved(std::vector<QTextLine>& lines, double farAbove) : m_lines(lines), m_farAbove(farAbove) {
+            for (QTextLine& line : m_lines) line.setPosition(line.position() - QPointF(0, m_farAbove));
         }
         ~Moved() {
-            for (QTextLine& line : m_lines) line.setPosition(line.position() + QPointF(0, kFarAbove));
+            for (QTextLine& line : m_lines) line.setPosition(line.position() + QPointF(0, m_farAbove));
         }
         Moved(const Moved&) = delete;
         Moved& operator=(const Moved&) = delete;
 
     private:
         std::vector<QTextLine>& m_lines;
+        double m_farAbove;
     };
-    Moved movedAbove(int page) { return Moved(m_above[std::size_t(page)]); }
+    Moved movedAbove(int page) { return Moved(m_above[std::size_t(page)], m_farAbove); }
 
 private:
-    static constexpr double kFarAbove = 100 * kPageHeight;
+    double m_farAbove;
     std::vector<std::vector<QTextLine>> m_above;  // by page
 };
 
-// Paints every page of the laid-out document, each clipped to its own band; with a recording
-// path, also records each page's drawing into that file (RecordedPages), clipped to the band as
-// well (played, that clip is the page's rectangle).
-bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& recordingPath) {
+// Paints every page of the laid-out document, each clipped to its own band and drawn `scale` times
+// its size (setPageScale); with a recording path, also records each page's drawing into that file
+// (RecordedPages), clipped to the band as well (played, that clip is the page's rectangle).
+bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& recordingPath, double scale) {
     QPainter painter;
     if (!painter.begin(&writer)) return false;
     QFile recording(QString::fromStdString(recordingPath));
@@ -161,13 +180,15 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& 
     std::unique_ptr<PageRecorder> recorder;
     if (recording.isOpen()) recorder = std::make_unique<PageRecorder>(recording);
     const int pages = std::max(1, document.pageCount());
-    LinesAboveBands above(document, recorder ? pages : 0);
+    const double pageHeight = kPageHeight / scale;
+    LinesAboveBands above(document, recorder ? pages : 0, pageHeight);
     for (int page = 0; page < pages; ++page) {
         if (page > 0) writer.newPage();
-        const QRectF band(0, page * kPageHeight, kPageWidth, kPageHeight);
+        const QRectF band(0, page * pageHeight, kPageWidth / scale, pageHeight);
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = band;
         painter.save();
+        painter.scale(scale, scale);
         painter.translate(0, -band.top());
         painter.setClipRect(band);
         document.documentLayout()->draw(&painter, context);
@@ -175,6 +196,7 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& 
         if (!recorder) continue;
         QPainter pageRecorder;
         if (!pageRecorder.begin(recorder.get())) return false;
+        pageRecorder.scale(scale, scale);
         pageRecorder.translate(0, -band.top());
         pageRecorder.setClipRect(band);
         {
@@ -456,16 +478,17 @@ std::vector<std::pair<int, char32_t>> replaceBeyondBasicPlane(QTextDocument& doc
     return marks;
 }
 
-// The pages of the laid-out document the replaced characters are drawn on.
+// The pages of the laid-out document (pages `pageHeight` high in its units) the replaced
+// characters are drawn on.
 void listReplaced(QTextDocument& document, const std::vector<std::pair<int, char32_t>>& marks,
-                  std::vector<ReplacedCharacter>& replaced) {
+                  double pageHeight, std::vector<ReplacedCharacter>& replaced) {
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     for (const auto& [position, character] : marks) {
         const QTextBlock block = document.findBlock(position);
         if (!block.isValid() || !block.layout()) continue;
         const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
         const double y = layout->blockBoundingRect(block).top() + (line.isValid() ? line.y() : 0);
-        replaced.push_back({std::max(0, int(y / kPageHeight)), character});
+        replaced.push_back({std::max(0, int(y / pageHeight)), character});
     }
 }
 
@@ -621,40 +644,274 @@ bool layoutText(const std::string& bytes, const std::string& pdfPath, std::strin
     return painter.end();
 }
 
-// Raises the padding of every table below the frame, and of every cell that sets its own, to
-// kMinCellPadding.
-void keepCellsApart(QTextFrame* frame) {
-    for (QTextFrame* child : frame->childFrames()) {
-        if (auto* table = qobject_cast<QTextTable*>(child)) {
-            QTextTableFormat format = table->format();
-            if (format.cellPadding() < kMinCellPadding) {
-                format.setCellPadding(kMinCellPadding);
-                table->setFormat(format);
-            }
-            for (int row = 0; row < table->rows(); ++row) {
-                for (int column = 0; column < table->columns(); ++column) {
-                    QTextTableCell cell = table->cellAt(row, column);
-                    if (cell.row() != row || cell.column() != column) continue;  // spanned
-                    QTextTableCellFormat own = cell.format().toTableCellFormat();
-                    bool raised = false;
-                    for (const int side :
-                         {QTextFormat::TableCellLeftPadding, QTextFormat::TableCellRightPadding}) {
-                        if (own.hasProperty(side) && own.doubleProperty(side) < kMinCellPadding) {
-                            own.setProperty(side, kMinCellPadding);
-                            raised = true;
-                        }
-                    }
-                    if (raised) cell.setFormat(own);
+namespace {
+
+// Raises the padding of the table, and of every cell of it that sets its own, to kMinCellPadding.
+void keepCellsApart(QTextTable& table) {
+    QTextTableFormat format = table.format();
+    if (format.cellPadding() < kMinCellPadding) {
+        format.setCellPadding(kMinCellPadding);
+        table.setFormat(format);
+    }
+    for (int row = 0; row < table.rows(); ++row) {
+        for (int column = 0; column < table.columns(); ++column) {
+            QTextTableCell cell = table.cellAt(row, column);
+            if (cell.row() != row || cell.column() != column) continue;  // spanned
+            QTextTableCellFormat own = cell.format().toTableCellFormat();
+            bool raised = false;
+            for (const int side : {QTextFormat::TableCellLeftPadding, QTextFormat::TableCellRightPadding}) {
+                if (own.hasProperty(side) && own.doubleProperty(side) < kMinCellPadding) {
+                    own.setProperty(side, kMinCellPadding);
+                    raised = true;
                 }
             }
+            if (raised) cell.setFormat(own);
         }
-        keepCellsApart(child);
     }
 }
 
+// Widths a table asks for that pass the page's text give way to it: a table's own width then
+// becomes what its content needs, up to the page, and fixed column widths that together pass it
+// become shares of the table in their proportions (a browser's screen is wider than the page).
+void fitFixedWidths(QTextTable& table) {
+    QTextTableFormat format = table.format();
+    bool changed = false;
+    if (format.width().type() == QTextLength::FixedLength && format.width().rawValue() > kTextWidth) {
+        format.setWidth(QTextLength());
+        changed = true;
+    }
+    QList<QTextLength> columns = format.columnWidthConstraints();
+    double fixed = 0, percent = 0;
+    for (const QTextLength& column : columns) {
+        if (column.type() == QTextLength::FixedLength) fixed += column.rawValue();
+        if (column.type() == QTextLength::PercentageLength) percent += column.rawValue();
+    }
+    if (fixed > kTextWidth) {
+        const double share = std::max(0.0, 100.0 - percent);
+        for (QTextLength& column : columns)
+            if (column.type() == QTextLength::FixedLength)
+                column = share > 0
+                             ? QTextLength(QTextLength::PercentageLength, column.rawValue() / fixed * share)
+                             : QTextLength();
+        format.setColumnWidthConstraints(columns);
+        changed = true;
+    }
+    if (changed) table.setFormat(format);
+}
+
+// Keeps the cells of every table below the frame apart and its widths within the page.
+void prepareTables(QTextFrame* frame) {
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child)) {
+            keepCellsApart(*table);
+            fitFixedWidths(*table);
+        }
+        prepareTables(child);
+    }
+}
+
+// A picture's size as the layout draws it (logical pixels): the width and height its format gives,
+// the one it lacks in the picture's proportions, else the picture's own.
+QSizeF pictureSize(const QTextImageFormat& format, const QVariant& resource) {
+    QSizeF own;
+    if (resource.canConvert<QPixmap>()) own = resource.value<QPixmap>().size();
+    if (resource.canConvert<QImage>() && own.isEmpty()) own = resource.value<QImage>().size();
+    const bool hasWidth = format.hasProperty(QTextFormat::ImageWidth) && format.width() > 0;
+    const bool hasHeight = format.hasProperty(QTextFormat::ImageHeight) && format.height() > 0;
+    if (hasWidth && hasHeight) return {format.width(), format.height()};
+    if (own.isEmpty()) return {};
+    if (hasWidth) return {format.width(), own.height() * format.width() / own.width()};
+    if (hasHeight) return {own.width() * format.height() / own.height(), format.height()};
+    return own;
+}
+
+// Makes what the layout at full size (words kept whole) holds wider than the page's text, `width`
+// in the layout's device pixels, fit it: lines that may not break (a nowrap cell, preformatted
+// text) break at their blanks, the no-break spaces the layout holds a nowrap cell's blanks as
+// included; a word (what lies between two places a line may break) wider than
+// the page's text may break between any two of its letters, at a zero-width space put there,
+// which the PDF holds no letter for; a picture is drawn as wide as the page's text. `marks`
+// (positions in the document) move with the spaces put in. True when anything changed: the
+// document is laid out again only when its pages are set anew.
+bool fitWideContent(QTextDocument& document, double width, std::vector<std::pair<int, char32_t>>& marks) {
+    std::vector<int> blocksToBreak, blanks, breaks;  // positions, ascending
+    std::vector<std::pair<int, QTextImageFormat>> pictures;
+    // The spaces go in as one text for each run of places in one format: the letters from the
+    // first place to the last with a space before each place, and the space of the last place.
+    struct Spaced {
+        int from = 0, to = 0;
+        QString text;
+        QTextCharFormat format;
+    };
+    std::vector<Spaced> spaced;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* lines = block.layout();
+        if (!lines || lines->lineCount() == 0 || !(lines->minimumWidth() > width)) continue;
+        QString text = block.text();
+        if (block.blockFormat().nonBreakableLines()) {
+            blocksToBreak.push_back(block.position());
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text[i] != QChar::Nbsp) continue;
+                blanks.push_back(block.position() + int(i));
+                text[i] = QLatin1Char(' ');
+            }
+        }
+        QTextBoundaryFinder lineBreaks(QTextBoundaryFinder::Line, text);
+        QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text);
+        QTextBlock::iterator fragment = block.begin();
+        for (qsizetype start = 0, end = lineBreaks.toNextBoundary(); end > start;
+             start = end, end = lineBreaks.toNextBoundary()) {
+            qsizetype wordEnd = end;
+            while (wordEnd > start && text[wordEnd - 1].isSpace()) --wordEnd;
+            const QTextLine line = lines->lineForTextPosition(int(start));
+            if (wordEnd - start < 2 || !line.isValid() || wordEnd > line.textStart() + line.textLength())
+                continue;
+            if (std::abs(line.cursorToX(int(wordEnd)) - line.cursorToX(int(start))) <= width) continue;
+            letters.setPosition(start);
+            for (qsizetype at = letters.toNextBoundary(); at > 0 && at < wordEnd;
+                 at = letters.toNextBoundary()) {
+                // Not after a picture, whose format the space would take.
+                if (text[at - 1] == QChar::ObjectReplacementCharacter) continue;
+                const int position = block.position() + int(at);
+                // The space takes the format of the letter before it.
+                while (!fragment.atEnd() &&
+                       fragment.fragment().position() + fragment.fragment().length() <= position - 1)
+                    ++fragment;
+                if (fragment.atEnd()) break;
+                if (!spaced.empty() && fragment.fragment().position() <= spaced.back().from - 1) {
+                    Spaced& piece = spaced.back();
+                    piece.text += QStringView(text).mid(piece.to - block.position(), position - piece.to);
+                    piece.text += kWordBreak;
+                    piece.to = position;
+                } else {
+                    spaced.push_back(
+                        {position, position, QString(kWordBreak), fragment.fragment().charFormat()});
+                }
+                breaks.push_back(position);
+            }
+        }
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat()) continue;
+            QTextImageFormat picture = fragment.charFormat().toImageFormat();
+            const QSizeF size =
+                pictureSize(picture, document.resource(QTextDocument::ImageResource, QUrl(picture.name())));
+            if (!(size.width() > kTextWidth)) continue;
+            picture.setWidth(kTextWidth);
+            picture.setHeight(size.height() * kTextWidth / size.width());
+            pictures.emplace_back(fragment.position(), picture);
+        }
+    }
+    if (blocksToBreak.empty() && breaks.empty() && pictures.empty()) return false;
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();  // one change for the layout, not one for each
+    for (const int position : blocksToBreak) {
+        cursor.setPosition(position);
+        QTextBlockFormat breakable;
+        breakable.setNonBreakableLines(false);
+        cursor.mergeBlockFormat(breakable);
+    }
+    for (const int position : blanks) {
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral(" "), cursor.charFormat());
+    }
+    for (const auto& [position, picture] : pictures) {
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(picture);
+    }
+    for (auto piece = spaced.rbegin(); piece != spaced.rend(); ++piece) {
+        cursor.setPosition(piece->from);
+        cursor.setPosition(piece->to, QTextCursor::KeepAnchor);
+        cursor.insertText(piece->text, piece->format);
+    }
+    cursor.endEditBlock();
+    for (auto& mark : marks)
+        mark.first += int(std::upper_bound(breaks.begin(), breaks.end(), mark.first) - breaks.begin());
+    return true;
+}
+
+// Brings what the document (laid out on the page, words kept whole) holds wider than the page
+// onto it, and gives the scale its pages are drawn at (setPageScale). Laid out anew only when
+// something passes the page: what fitWideContent makes fit first, then what still passes (words
+// side by side in more columns than the page holds) on pages as much larger as it needs, drawn
+// that much smaller, as a browser's print does. A table that needs more than kLeastScale is laid
+// out there with its words cut across lines where its columns end.
+double fitToPage(QTextDocument& document, std::vector<std::pair<int, char32_t>>& marks) {
+    const double margins = 2 * kMargin * kDpi / 96.0;
+    const double textWidth = kPageWidth - margins;
+    // The whole layout's width, what passes the page included (counting the pages lays it all out).
+    const auto passes = [&] { return document.pageCount() > 0 && document.size().width() > kPageWidth + 1; };
+    if (!passes()) return 1;
+    if (fitWideContent(document, textWidth, marks)) {
+        setPageScale(document, 1);
+        if (!passes()) return 1;
+    }
+    const double scale = textWidth / (document.size().width() + 1 - margins);
+    if (scale < kLeastScale) {
+        QTextOption option = document.defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        document.setDefaultTextOption(option);
+    }
+    setPageScale(document, std::max(scale, kLeastScale));
+    return std::max(scale, kLeastScale);
+}
+
+// The words the layout cut across lines, on pages `scale` times the page (setPageScale): where a
+// block's line ends in a zero-width space between two letters or, where words may be cut at any
+// letter, between two letters at no place the text lets a line break.
+std::vector<WordCut> cutWords(QTextDocument& document, double scale) {
+    const bool anywhere = document.defaultTextOption().wrapMode() != QTextOption::WordWrap;
+    std::vector<WordCut> cuts;
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const double pageHeight = kPageHeight / scale, toPoints = scale * 72.0 / kDpi;
+    // The middle of the character at `position` of the block, on its line.
+    const auto place = [&](const QRectF& box, const QTextLine& line, int position, int& page, double& x,
+                           double& y) {
+        const double top = box.top() + line.y() + line.ascent() / 2;
+        page = std::max(0, int(top / pageHeight));
+        x = (box.left() +
+             (line.cursorToX(position, QTextLine::Leading) + line.cursorToX(position, QTextLine::Trailing)) /
+                 2) *
+            toPoints;
+        y = (top - page * pageHeight) * toPoints;
+    };
+    const auto letter = [](QChar c) { return !c.isSpace() && c != kWordBreak; };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* lines = block.layout();
+        if (!lines || lines->lineCount() < 2) continue;
+        const QString text = block.text();
+        if (!anywhere && !text.contains(kWordBreak)) continue;
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        const QRectF box = layout->blockBoundingRect(block);
+        for (int i = 0; i + 1 < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i), next = lines->lineAt(i + 1);
+            const int end = line.textStart() + line.textLength();
+            if (end < 1 || end >= text.size() || next.textStart() != end || !letter(text[end])) continue;
+            // The last letter of the line's piece of the word.
+            int last = -1;
+            if (text[end - 1] == kWordBreak && end >= 2 && letter(text[end - 2])) {
+                last = end - 2;
+            } else if (anywhere && letter(text[end - 1])) {
+                breaks.setPosition(end);
+                if (!breaks.isAtBoundary()) last = end - 1;
+            }
+            if (last < 0) continue;
+            WordCut cut;
+            place(box, line, last, cut.page, cut.x, cut.y);
+            place(box, next, end, cut.nextPage, cut.nextX, cut.nextY);
+            cuts.push_back(cut);
+        }
+    }
+    return cuts;
+}
+
+}  // namespace
+
 bool layoutHtml(const std::string& html, const std::string& folder, const std::string& pdfPath,
                 std::vector<Anchor>& anchors, std::vector<ReplacedCharacter>* replaced,
-                const std::string& recordingPath, std::string* leftOut) {
+                const std::string& recordingPath, std::string* leftOut, std::vector<WordCut>* cut) {
     QPdfWriter writer(QString::fromStdString(pdfPath));
     ConfinedDocument document(QString::fromStdString(folder));
     // Shaped, "fi" becomes one ligature glyph whose text is U+FB01, which no search for the
@@ -663,18 +920,27 @@ bool layoutHtml(const std::string& html, const std::string& folder, const std::s
     QFont letters = document.defaultFont();
     letters.setStyleStrategy(QFont::PreferNoShaping);
     document.setDefaultFont(letters);
+    document.setUndoRedoEnabled(false);
+    // Words are kept whole, never cut where they meet a line's end: a word wider than its line
+    // passes the page, and fitToPage brings it on.
+    QTextOption wholeWords = document.defaultTextOption();
+    wholeWords.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(wholeWords);
     // Read before the pages are set up: with no layout yet, reading asks for the background
     // pictures only, and the <img> pictures are asked for as the pages are laid out.
     document.setConfinedHtml(QString::fromUtf8(html.data(), qsizetype(html.size())));
     // Every change to the document is made before it is laid out: the layout goes on with the
     // document lazily after its first pages, and a change made then is laid out alone, leaving
     // the blocks not yet reached without lines (nothing drawn, nothing counted).
-    keepCellsApart(document.rootFrame());
+    prepareTables(document.rootFrame());
     // Replaced in the document's text itself, so that character references are met too and
     // text that is never drawn (a title, a script) lists nothing.
-    const std::vector<std::pair<int, char32_t>> marks = replaceBeyondBasicPlane(document);
+    std::vector<std::pair<int, char32_t>> marks = replaceBeyondBasicPlane(document);
     preparePages(writer, document);
-    if (replaced) listReplaced(document, marks, *replaced);
+    const double scale = fitToPage(document, marks);
+    const double pageHeight = kPageHeight / scale;
+    if (replaced) listReplaced(document, marks, pageHeight, *replaced);
+    if (cut) *cut = cutWords(document, scale);
 
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -685,12 +951,12 @@ bool layoutHtml(const std::string& html, const std::string& folder, const std::s
             const QTextLine line =
                 block.layout()->lineForTextPosition(fragment.position() - block.position());
             const double y = layout->blockBoundingRect(block).top() + (line.isValid() ? line.y() : 0);
-            const int page = std::max(0, int(y / kPageHeight));
+            const int page = std::max(0, int(y / pageHeight));
             for (const QString& name : names)
-                anchors.push_back({page, (y - page * kPageHeight) * 72.0 / kDpi, name.toStdString()});
+                anchors.push_back({page, (y - page * pageHeight) * scale * 72.0 / kDpi, name.toStdString()});
         }
     }
-    const bool painted = paintPages(writer, document, recordingPath);
+    const bool painted = paintPages(writer, document, recordingPath, scale);
     if (leftOut && document.picturesLeftOut() > 0)
         *leftOut = std::to_string(document.picturesLeftOut()) + " of " +
                    std::to_string(document.picturesLeftOut() + document.picturesKept()) +
@@ -729,21 +995,34 @@ bool layoutImage(const std::string& imagePath, const std::string& pdfPath) {
     return painter.end();
 }
 
-std::string formatAnchors(const std::vector<Anchor>& anchors,
-                          const std::vector<ReplacedCharacter>& replaced) {
+std::string formatAnchors(const std::vector<Anchor>& anchors, const std::vector<ReplacedCharacter>& replaced,
+                          const std::vector<WordCut>& cut) {
     std::ostringstream out;
     for (const Anchor& anchor : anchors)
         out << anchor.page << '\t' << anchor.top << '\t' << anchor.name << '\n';
     for (const ReplacedCharacter& character : replaced)
         out << "#\t" << character.page << '\t' << std::uint32_t(character.character) << '\n';
+    for (const WordCut& word : cut)
+        out << "+\t" << word.page << '\t' << word.x << '\t' << word.y << '\t' << word.nextPage << '\t'
+            << word.nextX << '\t' << word.nextY << '\n';
     return out.str();
 }
 
-std::vector<Anchor> parseAnchors(const std::string& text, std::vector<ReplacedCharacter>* replaced) {
+std::vector<Anchor> parseAnchors(const std::string& text, std::vector<ReplacedCharacter>* replaced,
+                                 std::vector<WordCut>* cut) {
     std::vector<Anchor> anchors;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
+        if (line.rfind("+\t", 0) == 0) {
+            std::istringstream fields(line.substr(2));
+            WordCut word;
+            if (cut && fields >> word.page >> word.x >> word.y >> word.nextPage >> word.nextX >> word.nextY &&
+                word.page >= 0 && word.nextPage >= 0 && std::isfinite(word.x) && std::isfinite(word.y) &&
+                std::isfinite(word.nextX) && std::isfinite(word.nextY))
+                cut->push_back(word);
+            continue;
+        }
         if (line.rfind("#\t", 0) == 0) {
             const std::size_t b = line.find('\t', 2);
             if (replaced && b != std::string::npos) {

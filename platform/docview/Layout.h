@@ -26,6 +26,17 @@ struct ReplacedCharacter {
     char32_t character = 0;
 };
 
+// A word the layout cut across lines, being wider than its cell can be at the least scale a page
+// is drawn at: the middle of the last letter of one piece (at its line's end) and of the first
+// letter of the next piece (at the next line's start), each a page from 0 and points from that
+// page's top left. A word cut into three pieces gives two.
+struct WordCut {
+    int page = 0;
+    double x = 0, y = 0;
+    int nextPage = 0;
+    double nextX = 0, nextY = 0;
+};
+
 // Bounds of a text laid out: longer lines or more pages are refused before anything is drawn.
 inline constexpr long long kMaxTextLineCharacters = 1 << 20;
 inline constexpr long long kMaxTextPages = 5000;
@@ -96,24 +107,33 @@ private:
 };
 
 // UTF-8 HTML (already flattened) on the same pages; images and style sheets come only from
-// `data:` addresses and files in `folder`. Anchors become named places; characters beyond the
-// Basic Multilingual Plane are drawn as with text. Letters are drawn one glyph each, never joined
-// into a ligature, so that the text read back from a page (and from its print) is the typed
+// `data:` addresses and files in `folder`. Content wider than the page is brought onto it: a table
+// width or column widths that pass the page's text give way to it; what still passes it (words
+// side by side in many columns, lines that may not break) is laid out on a larger page drawn
+// smaller onto the page, down to a least scale; past that, lines that may not break wider than the
+// page break at their blanks and a word wider than its cell can be is cut across lines, each cut
+// listed in `cut` (when given) so that the words read back can hold it whole. Anchors become named places;
+// characters beyond the Basic Multilingual Plane are drawn as with text. Letters are drawn one glyph each,
+// never joined into a ligature, so that the text read back from a page (and from its print) is the typed
 // letters. The pages' drawing is also written to `recordingPath` (when given) as RecordedPages
 // reads it. Each picture is kept once for the file or bytes its address resolves to, and the
 // pictures kept hold kMaxPicturePixels (PageRecording.h) together at most: those past it are left
 // out, their elements shown without them, and `leftOut` (when given) says how many and why.
 bool layoutHtml(const std::string& html, const std::string& folder, const std::string& pdfPath,
                 std::vector<Anchor>& anchors, std::vector<ReplacedCharacter>* replaced = nullptr,
-                const std::string& recordingPath = {}, std::string* leftOut = nullptr);
+                const std::string& recordingPath = {}, std::string* leftOut = nullptr,
+                std::vector<WordCut>* cut = nullptr);
 // One page per image of the file (every page of a TIFF), each at the image's own size.
 bool layoutImage(const std::string& imagePath, const std::string& pdfPath);
 
 // The anchors file the layout program writes beside its PDF: one "page<TAB>top<TAB>name" line
 // each, then one "#<TAB>page<TAB>character" line (the character in decimal) for each character
-// replaced.
+// replaced, then one "+<TAB>page<TAB>x<TAB>y<TAB>next page<TAB>next x<TAB>next y" line for each
+// word cut.
 std::string formatAnchors(const std::vector<Anchor>& anchors,
-                          const std::vector<ReplacedCharacter>& replaced = {});
-std::vector<Anchor> parseAnchors(const std::string& text, std::vector<ReplacedCharacter>* replaced = nullptr);
+                          const std::vector<ReplacedCharacter>& replaced = {},
+                          const std::vector<WordCut>& cut = {});
+std::vector<Anchor> parseAnchors(const std::string& text, std::vector<ReplacedCharacter>* replaced = nullptr,
+                                 std::vector<WordCut>* cut = nullptr);
 
 }  // namespace plat::docview

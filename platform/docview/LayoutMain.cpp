@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
         }
     }
     if (std::error_code error; std::filesystem::is_directory(input, error)) {
-        std::fprintf(stderr, "tessaly-docview-layout: %s is a folder, not a file to lay out\n", input.c_str());
+        std::fprintf(stderr, "tessaly-docview-layout: %s is a folder, not a file to lay out\n",
+                     input.c_str());
         return 3;
     }
     const int tableNesting = static_cast<int>(nesting);
@@ -208,11 +209,13 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "flattened: %s\n", report.describe().c_str());
             std::vector<plat::docview::Anchor> anchors;
             std::vector<plat::docview::ReplacedCharacter> replaced;
+            std::vector<plat::docview::WordCut> cut;
             std::string leftOut;
             done = plat::docview::layoutHtml(html, mail ? std::string() : folderOf(input), output, anchors,
-                                             &replaced, pagesPath, &leftOut);
+                                             &replaced, pagesPath, &leftOut, &cut);
             if (!leftOut.empty()) std::fprintf(stderr, "left out: %s\n", leftOut.c_str());
-            std::ofstream(anchorsPath, std::ios::binary) << plat::docview::formatAnchors(anchors, replaced);
+            std::ofstream(anchorsPath, std::ios::binary)
+                << plat::docview::formatAnchors(anchors, replaced, cut);
         } else {
             return 64;
         }

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/convert/Convert.h"
 #include "platform/docview/Docview.h"
 #include "platform/docview/Layout.h"
 #include "platform/pdf/Pdf.h"
@@ -462,6 +463,26 @@ TEST_F(Docview, AnImageIsOnePageAtItsOwnSize) {
     EXPECT_LT(pixels[(48 * 192 + 96) * 3], 40);
 }
 
+namespace {
+
+// The lines of a document's word export, the text the bundle's index is made from (written into
+// `folder`), each with a line break.
+std::string exportedLines(dv::Handle doc, const std::filesystem::path& folder) {
+    const std::string path = (folder / "words.xml").string();
+    dv::Handle job = 0;
+    EXPECT_EQ(dv::openExport(doc, dv::kExportSearchText, path, job), dv::kOk);
+    EXPECT_EQ(dv::runExport(job), dv::kOk);
+    dv::closeExport(job);
+    plat::xml::Document exported;
+    EXPECT_EQ(exported.loadFile(path, {}).code, plat::xml::kParsed);
+    std::string lines;
+    const auto paragraphs = exported.documentElement().selectNodes("//doc_content/p");
+    for (std::size_t i = 0; i < paragraphs.length(); ++i) lines += paragraphs.item(i).text() + "\n";
+    return lines;
+}
+
+}  // namespace
+
 // DejaVu Serif draws "ff", "fi", "fl", "ffi" and "ffl" as single ligature glyphs, which the text
 // layer gives as U+FB00-U+FB04: the text stream, the word boxes, the copy and the word-offset
 // export hold the letters instead.
@@ -488,17 +509,8 @@ TEST_F(Docview, LigaturesAreReadAsTheirLetters) {
         right = words[i].right;
     }
 
-    const auto out = testsupport::makeTempDir("ligature-export");
-    dv::Handle job = 0;
-    const std::string path = (out / "words.xml").string();
-    ASSERT_EQ(dv::openExport(doc, dv::kExportSearchText, path, job), dv::kOk);
-    ASSERT_EQ(dv::runExport(job), dv::kOk);
-    dv::closeExport(job);
-    plat::xml::Document exported;
-    ASSERT_EQ(exported.loadFile(path, {}).code, plat::xml::kParsed);
-    const auto paragraphs = exported.documentElement().selectNodes("//doc_content/p");
-    ASSERT_EQ(paragraphs.length(), 1u);
-    EXPECT_EQ(paragraphs.item(0).text(), "office affair fifty flat baffle");
+    EXPECT_EQ(exportedLines(doc, testsupport::makeTempDir("ligature-export")),
+              "office affair fifty flat baffle\n");
 }
 
 namespace {
@@ -759,6 +771,60 @@ std::string differingWords(const std::map<std::string, int>& expected,
     return (missing.empty() ? "" : "missing " + missing + "; ") + (extra.empty() ? "" : "more " + extra);
 }
 
+// The words of HTML markup as its text holds them (no character references).
+std::string markupWords(const std::string& html) {
+    std::string words;
+    for (std::size_t at = 0; at < html.size();) {
+        const std::size_t open = html.find('<', at);
+        words += html.substr(at, open - at) + " ";
+        if (open == std::string::npos) break;
+        at = html.find('>', open) + 1;
+    }
+    return words;
+}
+
+// A document's words read every way a person meets them: the text stream the view searches, the
+// word export the bundle's index is made from (into `folder`), and its pages printed; the document
+// stays open (0 when it cannot be opened).
+struct WordsRead {
+    dv::Handle doc = 0;
+    int pages = 0;
+    std::string stream, exported, printed;
+};
+
+WordsRead readEveryWay(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    WordsRead read;
+    EXPECT_EQ(dv::openDocument(path.string(), read.doc), dv::kOk) << dv::errorDetails();
+    EXPECT_EQ(dv::pageCount(read.doc, read.pages), dv::kOk);
+    const dv::Handle doc = read.doc;
+    const int pages = read.pages;
+    if (!doc) return read;
+    std::uint32_t length = 0;
+    EXPECT_EQ(dv::textLength(doc, length), dv::kOk);
+    EXPECT_EQ(dv::readText(doc, 0, length, read.stream), dv::kOk);
+
+    read.exported = exportedLines(doc, folder);
+
+    const QByteArray printed = paintedAsPrinted(doc, pages);
+    auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()),
+                                         std::size_t(printed.size()));
+    EXPECT_TRUE(pdf);
+    if (!pdf) return read;
+    EXPECT_EQ(pdf->pageCount(), pages);
+    for (int page = 0; page < pdf->pageCount(); ++page)
+        for (const plat::pdf::Word& word : pdf->words(page))
+            read.printed += QString::fromStdU16String(word.text).toStdString() + " ";
+    return read;
+}
+
+// The words of the text stream, the word export and (with `printed`) the print are `expected`.
+void expectWordsEveryWay(const std::map<std::string, int>& expected, const WordsRead& read,
+                         bool printed = true) {
+    EXPECT_EQ(differingWords(expected, wordCounts(read.stream)), "") << "the text stream";
+    EXPECT_EQ(differingWords(expected, wordCounts(read.exported)), "") << "the word export";
+    if (printed) EXPECT_EQ(differingWords(expected, wordCounts(read.printed)), "") << "the print";
+}
+
 }  // namespace
 
 // HTML exhibits with tables (mail saved as HTML is mostly tables) keep every word: laid out, in
@@ -817,49 +883,14 @@ TEST_F(Docview, HtmlTablesKeepEveryWordThroughLayoutExportAndPrint) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string source;  // the words as the markup holds them
-        for (std::size_t at = 0; at < c.body.size();) {
-            const std::size_t open = c.body.find('<', at);
-            source += c.body.substr(at, open - at) + " ";
-            if (open == std::string::npos) break;
-            at = c.body.find('>', open) + 1;
-        }
-        const std::map<std::string, int> expected = wordCounts(source);
+        const std::map<std::string, int> expected = wordCounts(markupWords(c.body));
         const auto path = folder / ("exhibit" + std::to_string(n++) + ".html");
         testsupport::writeFile(path, "<html><body>" + c.body + "</body></html>");
-        dv::Handle doc = 0;
-        ASSERT_EQ(dv::openDocument(path.string(), doc), dv::kOk) << dv::errorDetails();
-        int pages = 0;
-        ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
-        EXPECT_GE(pages, 2);
-
-        std::uint32_t length = 0;
-        ASSERT_EQ(dv::textLength(doc, length), dv::kOk);
-        EXPECT_EQ(differingWords(expected, wordCounts(text(doc, 0, length))), "") << "the text stream";
-
-        const std::string exportPath = (folder / ("words" + std::to_string(n) + ".xml")).string();
-        dv::Handle job = 0;
-        ASSERT_EQ(dv::openExport(doc, dv::kExportSearchText, exportPath, job), dv::kOk);
-        ASSERT_EQ(dv::runExport(job), dv::kOk);
-        dv::closeExport(job);
-        plat::xml::Document exported;
-        ASSERT_EQ(exported.loadFile(exportPath, {}).code, plat::xml::kParsed);
-        std::string exportedText;
-        const auto lines = exported.documentElement().selectNodes("//doc_content/p");
-        for (std::size_t i = 0; i < lines.length(); ++i) exportedText += lines.item(i).text() + "\n";
-        EXPECT_EQ(differingWords(expected, wordCounts(exportedText)), "") << "the word export";
-
-        const QByteArray printed = paintedAsPrinted(doc, pages);
-        auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()),
-                                             std::size_t(printed.size()));
-        ASSERT_TRUE(pdf);
-        EXPECT_EQ(pdf->pageCount(), pages);
-        std::string printedText;
-        for (int page = 0; page < pdf->pageCount(); ++page)
-            for (const plat::pdf::Word& word : pdf->words(page))
-                printedText += QString::fromStdU16String(word.text).toStdString() + " ";
-        EXPECT_EQ(differingWords(expected, wordCounts(printedText)), "") << "the print";
-        dv::closeDocument(doc);
+        const WordsRead read = readEveryWay(path, folder);
+        ASSERT_NE(read.doc, 0u);
+        EXPECT_GE(read.pages, 2);
+        expectWordsEveryWay(expected, read);
+        dv::closeDocument(read.doc);
     }
 }
 
@@ -1007,4 +1038,234 @@ TEST_F(Docview, AnOfficePageThatCannotBeDrawnWithItsLettersIsPrintedWhole) {
     int shaded = 0;
     for (std::size_t i = 0; i < pixels.size(); i += 3) shaded += pixels[i + 2] > 200 && pixels[i + 1] < 180;
     EXPECT_GT(shaded, 1000) << "the box was not printed";
+}
+
+namespace {
+
+// How the words of a page stand in the view: those beyond the page, and those less high than
+// `height` points (half a point spared).
+struct PageWords {
+    int outside = 0, smaller = 0;
+};
+
+PageWords pageWordsShown(dv::Handle doc, int page, double height) {
+    PageWords shown;
+    double pageWidth = 0, pageHeight = 0;
+    EXPECT_EQ(dv::pageSizePoints(doc, page, pageWidth, pageHeight), dv::kOk);
+    std::vector<dv::WordRect> boxes;
+    EXPECT_EQ(dv::pageWords(doc, page, boxes), dv::kOk);
+    for (const dv::WordRect& box : boxes) {
+        shown.outside += box.left < 0 || box.right > pageWidth || box.top < 0 || box.bottom > pageHeight;
+        shown.smaller += box.bottom - box.top < height - 0.5;
+    }
+    return shown;
+}
+
+}  // namespace
+
+// HTML exhibits wider than the page come onto it with every word whole: a table of a browser's
+// width, fixed column widths that pass the page, cells that may not wrap beside cells that may, a
+// table in a narrow cell, and a sheet LibreOffice Calc saved as HTML (twelve narrow columns of
+// invoice numbers, amounts, names and addresses). Each word stands on the page in the view and is whole in
+// the text stream, the word export and the print: past the page's right edge whole columns were lost from all
+// three, and the sheet's words were cut in two across lines in its narrow columns. Widths and lines that can
+// give way to the page do, so that their words keep their size; the sheet's columns of whole words cannot,
+// and its page is drawn smaller.
+TEST_F(Docview, HtmlWiderThanThePageKeepsEveryWordWholeOnThePage) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("wide");
+    int next = 0;
+    // `count` words, every word of the document different.
+    const auto words = [&next](int count) {
+        std::string text;
+        for (int w = 0; w < count; ++w) text += "word" + std::to_string(next++) + " ";
+        return text;
+    };
+    const auto row = [&words](const std::string& open, int cells, int wordsEach) {
+        std::string html = "<tr>";
+        for (int c = 0; c < cells; ++c) html += open + words(wordsEach) + "</td>";
+        return html + "</tr>";
+    };
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        bool fullSize = true;  // drawn at the size of the same words in a page that fits
+    };
+    std::vector<Case> cases;
+    const auto exhibit = [&](const char* name, const std::string& body) {
+        const auto path = folder / (std::string(name) + ".html");
+        testsupport::writeFile(path, "<html><body>" + body + "</body></html>");
+        cases.push_back({name, path});
+    };
+    // The height of a word of the text's size.
+    double wordHeight = 0;
+    {
+        exhibit("fits", "<p>word</p>");
+        dv::Handle doc = 0;
+        ASSERT_EQ(dv::openDocument(cases.back().path.string(), doc), dv::kOk) << dv::errorDetails();
+        std::vector<dv::WordRect> boxes;
+        ASSERT_EQ(dv::pageWords(doc, 0, boxes), dv::kOk);
+        ASSERT_EQ(boxes.size(), 1u);
+        wordHeight = boxes[0].bottom - boxes[0].top;
+        dv::closeDocument(doc);
+        cases.pop_back();
+    }
+    exhibit("960",
+            words(20) + "<table width=\"960\" border=\"1\">" + row("<td>", 4, 70) + "</table>" + words(20));
+    exhibit("1400", "<table width=\"1400\" border=\"1\">" + row("<td width=\"233\">", 6, 121) + "</table>");
+    exhibit("nowrap", "<table border=\"1\"><tr><td style=\"white-space: nowrap\">" + words(30) + "</td><td>" +
+                          words(70) + "</td><td style=\"white-space: nowrap\">" + words(30) + "</td><td>" +
+                          words(70) + "</td></tr></table>");
+    {
+        std::string inner = "<table border=\"1\">";
+        for (int r = 0; r < 4; ++r) inner += row("<td>", 3, 1);
+        exhibit("narrow cell", "<table width=\"100%\" border=\"1\"><tr><td width=\"40\">" + inner +
+                                   "</table></td><td>" + words(60) + "</td></tr></table>");
+    }
+    {
+        // 60 rows of 12 columns: invoice numbers, amounts, names and addresses, each cell one
+        // word, more than the page holds side by side.
+        const char* names[] = {"Abbott", "Carmody", "Delacroix", "Hollister"};
+        std::string csv;
+        for (int r = 0; r < 60; ++r) {
+            for (int c = 0; c < 12; ++c) {
+                char cell[64];
+                if (c % 4 == 0)
+                    std::snprintf(cell, sizeof cell, "INV%05d", r * 12 + c);
+                else if (c % 4 == 1)
+                    std::snprintf(cell, sizeof cell, "%d.%d%d", 100 + r * 37 + c * 11, 1 + r % 9, 1 + c % 9);
+                else if (c % 4 == 2)
+                    std::snprintf(cell, sizeof cell, "%s%d", names[(r + c) % 4], r);
+                else
+                    std::snprintf(cell, sizeof cell, "accounts%d@coldmerefreight.example", r * 12 + c);
+                csv += std::string(c ? "," : "") + cell;
+            }
+            csv += "\n";
+        }
+        const auto input = folder / "sheet.csv";
+        testsupport::writeFile(input, csv);
+        plat::convert::Options options;
+        options.profile = (folder / "office-profile").string();
+        std::string produced, details;
+        ASSERT_EQ(plat::convert::convert(options, input.string(), folder.string(), "html", produced, details,
+                                         [](const std::string&) {}),
+                  plat::convert::Result::Ok)
+            << details;
+        cases.push_back({"sheet", produced, false});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string html = testsupport::readFile(c.path);
+        const std::size_t body = html.find("<body");
+        ASSERT_NE(body, std::string::npos);
+        const std::map<std::string, int> expected = wordCounts(markupWords(html.substr(body)));
+        if (std::string(c.name) == "sheet") {
+            ASSERT_EQ(expected.count("INV00000"), 1u) << html.substr(body, 2000);
+            ASSERT_EQ(expected.count("accounts719@coldmerefreight.example"), 1u);
+            int cells = 0;
+            for (const auto& [word, times] : expected) cells += times;
+            ASSERT_EQ(cells, 720);
+        }
+        const WordsRead read = readEveryWay(c.path, folder);
+        ASSERT_NE(read.doc, 0u);
+        expectWordsEveryWay(expected, read);
+        // In the view, each word stands within its page.
+        for (int page = 0; page < read.pages; ++page) {
+            const PageWords shown = pageWordsShown(read.doc, page, wordHeight);
+            EXPECT_EQ(shown.outside, 0) << "page " << page << ": words beyond the page";
+            if (c.fullSize) EXPECT_EQ(shown.smaller, 0) << "page " << page << ": words drawn smaller";
+        }
+        dv::closeDocument(read.doc);
+    }
+}
+
+// A word wider than the page can hold is cut across lines, and only there: the text stream and the
+// word export hold it as one word, the view has a box for each of its pieces within that word, and
+// the print holds its pieces in their order. The words about it stay whole.
+TEST_F(Docview, AWordWiderThanThePageIsCutAcrossLinesAndReadWhole) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("cut");
+    std::string longWord;
+    for (int i = 0; i < 40; ++i) longWord += "abcdefghij";
+    std::string around, body = "<p>";
+    for (int w = 0; w < 30; ++w) around += "word" + std::to_string(w) + " ";
+    body += around + "</p><table border=\"1\"><tr><td>short cell</td><td>" + longWord +
+            "</td></tr></table><p>ending " + longWord + " paragraph</p>";
+    const auto path = folder / "cut.html";
+    testsupport::writeFile(path, "<html><body>" + body + "</body></html>");
+    const std::map<std::string, int> expected = wordCounts(markupWords(body));
+    const WordsRead read = readEveryWay(path, folder);
+    ASSERT_NE(read.doc, 0u);
+    const dv::Handle doc = read.doc;
+    expectWordsEveryWay(expected, read, false);
+
+    // The view: each occurrence of the word in the stream is covered by the boxes of its pieces,
+    // more than one.
+    for (std::size_t at = read.stream.find(longWord); at != std::string::npos;
+         at = read.stream.find(longWord, at + 1)) {
+        std::vector<dv::WordRect> boxes;
+        ASSERT_EQ(dv::pageWords(doc, 0, boxes), dv::kOk);
+        std::size_t covered = 0, pieces = 0;
+        for (const dv::WordRect& box : boxes)
+            if (box.start >= at && box.start < at + longWord.size()) covered += box.length, ++pieces;
+        EXPECT_EQ(covered, longWord.size());
+        EXPECT_GE(pieces, 2u);
+    }
+
+    // The print: the pieces (words of the word's letters alone) in their order make the word twice;
+    // every other word is printed whole.
+    std::string pieces, others;
+    std::istringstream printed(read.printed);
+    for (std::string word; printed >> word;)
+        (word.find_first_not_of("abcdefghij") == std::string::npos ? pieces : others) += word + " ";
+    std::map<std::string, int> expectedOthers = expected;
+    expectedOthers.erase(longWord);
+    EXPECT_EQ(differingWords(expectedOthers, wordCounts(others)), "") << "the print";
+    std::string joined;
+    for (const char letter : pieces)
+        if (letter != ' ') joined += letter;
+    EXPECT_EQ(joined, longWord + longWord);
+    EXPECT_GE(std::count(pieces.begin(), pieces.end(), ' '), 4) << "the word was not cut: " << pieces;
+    dv::closeDocument(doc);
+}
+
+// A table whose columns of whole words need the page drawn smaller than the least scale (twelve
+// columns of e-mail addresses) is drawn at that scale with its words cut where its columns end:
+// the text stream and the word export still hold every word whole, on every page, each piece's
+// box within the page, and the print holds every letter once.
+TEST_F(Docview, ATableTooWideForTheLeastScaleIsCutAtItsColumnsAndReadWhole) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("too-wide");
+    std::string body = "<table border=\"1\">";
+    for (int r = 0; r < 150; ++r) {
+        body += "<tr>";
+        for (int c = 0; c < 12; ++c)
+            body += "<td>accounts" + std::to_string(r * 12 + c) + "@coldmerefreight.example</td>";
+        body += "</tr>";
+    }
+    body += "</table>";
+    const auto path = folder / "addresses.html";
+    testsupport::writeFile(path, "<html><body>" + body + "</body></html>");
+    const std::map<std::string, int> expected = wordCounts(markupWords(body));
+    const WordsRead read = readEveryWay(path, folder);
+    ASSERT_NE(read.doc, 0u);
+    EXPECT_GE(read.pages, 2);
+    expectWordsEveryWay(expected, read, false);
+    for (int page = 0; page < read.pages; ++page)
+        EXPECT_EQ(pageWordsShown(read.doc, page, 0).outside, 0)
+            << "page " << page << ": words beyond the page";
+    // The letters of the print, pieces of words side by side, are those of the words.
+    const auto letters = [](const std::string& text) {
+        std::string all;
+        for (const char c : text)
+            if (c != ' ' && c != '\n') all += c;
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const std::string expectedLetters = letters(markupWords(body)), printedLetters = letters(read.printed);
+    EXPECT_EQ(printedLetters.size(), expectedLetters.size());
+    EXPECT_TRUE(printedLetters == expectedLetters) << "the print's letters differ";
+    EXPECT_GT(wordCounts(read.printed).size(), expected.size()) << "no word was cut";
+    dv::closeDocument(read.doc);
 }

@@ -1,7 +1,8 @@
 // HTML pages through the layout as the layout program runs it: flattened, laid out into a PDF
 // with the pages' drawing recorded for printing (tables, background tiles, pictures kept once
-// and within their pixels together), then the recording read back and its first pages played as
-// printing plays them. Pictures come from `data:` addresses and the input's own folder.
+// and within their pixels together, content wider than the page brought onto it), then the recording read
+// back and its first pages played as printing plays them. Pictures come from `data:` addresses and the
+// input's own folder.
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -38,9 +39,10 @@ void fuzzHtmlLayout(const std::uint8_t* data, std::size_t size) {
         plat::docview::flattenHtml(std::string(reinterpret_cast<const char*>(data), size), 8, report);
     std::vector<plat::docview::Anchor> anchors;
     std::vector<plat::docview::ReplacedCharacter> replaced;
+    std::vector<plat::docview::WordCut> cut;
     std::string leftOut;
     const std::string pdf = folder + "/laid.pdf", recording = folder + "/pages.rec";
-    FUZZ_CHECK(plat::docview::layoutHtml(html, folder, pdf, anchors, &replaced, recording, &leftOut));
+    FUZZ_CHECK(plat::docview::layoutHtml(html, folder, pdf, anchors, &replaced, recording, &leftOut, &cut));
 
     plat::docview::RecordedPages pages;
     FUZZ_CHECK(pages.read(readAll(recording)));
@@ -49,6 +51,8 @@ void fuzzHtmlLayout(const std::uint8_t* data, std::size_t size) {
         FUZZ_CHECK(anchor.page >= 0 && anchor.page < pages.pageCount());
     for (const plat::docview::ReplacedCharacter& character : replaced)
         FUZZ_CHECK(character.page >= 0 && character.page < pages.pageCount());
+    for (const plat::docview::WordCut& word : cut)
+        FUZZ_CHECK(word.page >= 0 && word.page <= word.nextPage && word.nextPage < pages.pageCount());
     QImage paper(85, 110, QImage::Format_RGB32);
     paper.fill(Qt::white);
     QPainter painter(&paper);
