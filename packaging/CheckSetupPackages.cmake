@@ -1,9 +1,11 @@
 # Checks that scripts/setup installs everything the configure step finds. The configure step runs
-# afresh into a folder below the build folder, tracing the find_package and pkg_check_modules
-# calls of the project's own CMake files; what each call found:
+# afresh into a folder below the build folder, tracing the calls of the project's own CMake files
+# that find something; what each call found:
 #   a pkg-config module: its .pc file;
 #   a package in config mode: its <Name>Config.cmake (and a Qt component's);
 #   a package through a find module: the libraries it found (<NAME>_..._LIBRARY in the cache);
+#   find_path: the file it looked for, in the folder it found; find_file, find_library and
+#   find_program: the file they found;
 # and every library the link lines name (by path, or as -l<name> where the linker finds it),
 # is traced to the Debian package that owns the file (dpkg -S, through symbolic links), and that
 # package must be one scripts/packages.txt lists or pulls in through Depends and Pre-Depends, as
@@ -12,15 +14,27 @@
 # CMake files as they run, not from a list kept here, so a library they come to require is checked
 # as soon as they do; and the check fails on any machine, also one that has the package from
 # elsewhere.
-# Usage: cmake -DSOURCE=<source folder> -DBUILD=<configured build folder> -P CheckSetupPackages.cmake
+# Usage: cmake -DSOURCE=<source folder> -DBUILD=<configured build folder>
+#              [-DPACKAGES=<package list, by default SOURCE/scripts/packages.txt>]
+#              [-DWORK=<folder to work in, removed at the end; by default below BUILD>]
+#              -P CheckSetupPackages.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(var SOURCE BUILD)
   if(NOT ${var})
     message(FATAL_ERROR "usage: cmake -DSOURCE=<folder> -DBUILD=<folder> -P ${CMAKE_CURRENT_LIST_FILE}")
   endif()
 endforeach()
-set(packages_file "${SOURCE}/scripts/packages.txt")
+if(NOT PACKAGES)
+  set(PACKAGES "${SOURCE}/scripts/packages.txt")
+endif()
+set(packages_file "${PACKAGES}")
+if(NOT EXISTS "${packages_file}")
+  message(FATAL_ERROR "no package list ${packages_file}")
+endif()
 set(work "${BUILD}/check-setup-packages")
+if(WORK)
+  set(work "${WORK}")
+endif()
 file(REMOVE_RECURSE "${work}")
 # Lines are read as lists: their semicolons and square brackets, which a list would take for its
 # own, are held as these characters meanwhile.
@@ -81,6 +95,7 @@ endif()
 # and did not find (missing_<what>, the calls).
 set(files "")
 set(missing "")
+set(problems "")
 macro(note_found what where path)
   if(NOT DEFINED what_${path})
     set(what_${path} "${what}")
@@ -104,7 +119,7 @@ endforeach()
 file(READ "${work}/trace.json" trace)
 split_lines("${trace}" trace)
 foreach(record IN LISTS trace)
-  if(NOT record MATCHES "\"cmd\":\"(find_package|pkg_check_modules|pkg_search_module)\"")
+  if(NOT record MATCHES "\"cmd\":\"(find_package|pkg_check_modules|pkg_search_module|find_path|find_file|find_library|find_program)\"")
     continue()
   endif()
   restore_line("${record}" record)
@@ -172,6 +187,54 @@ foreach(record IN LISTS trace)
       if(NOT found AND "${cached_${name}_DIR}" MATCHES "-NOTFOUND$")
         note_missing("CMake package ${name}" "${where}")
       endif()
+    endif()
+  elseif(command MATCHES "^find_(path|file|library|program)$")
+    # find_<kind>(<VAR> <name> [<path>...]) or find_<kind>(<VAR> NAMES <name>... [options]):
+    # what it found is in the cache as <VAR>, for find_path the folder holding the first name
+    # there (which may name a subfolder, "poppler/OutputDev.h"), for the others the file itself.
+    set(kind "${CMAKE_MATCH_1}")
+    set(keywords HINTS PATHS PATH_SUFFIXES DOC VALIDATOR REQUIRED NO_CACHE ENV NAMES_PER_DIR REGISTRY_VIEW
+        NO_DEFAULT_PATH NO_PACKAGE_ROOT_PATH NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH NO_SYSTEM_ENVIRONMENT_PATH
+        NO_CMAKE_SYSTEM_PATH NO_CMAKE_INSTALL_PREFIX CMAKE_FIND_ROOT_PATH_BOTH ONLY_CMAKE_FIND_ROOT_PATH
+        NO_CMAKE_FIND_ROOT_PATH)
+    set(names "")
+    list(FIND arguments NAMES at)
+    if(at EQUAL -1)
+      list(POP_FRONT arguments names)
+    else()
+      math(EXPR at "${at} + 1")
+      list(SUBLIST arguments ${at} -1 rest)
+      foreach(argument IN LISTS rest)
+        if(argument IN_LIST keywords)
+          break()
+        endif()
+        list(APPEND names "${argument}")
+      endforeach()
+    endif()
+    list(JOIN names " " names_text)
+    set(call "find_${kind}(${name} ${names_text})")
+    set(found "${cached_${name}}")
+    if(NOT DEFINED cached_${name})
+      list(APPEND problems "${call} (${where}) keeps what it finds out of the cache, where this check reads it")
+    elseif(found STREQUAL "" OR found MATCHES "-NOTFOUND$")
+      note_missing("${call}" "${where}")
+    elseif(kind STREQUAL "path")
+      set(file "")
+      foreach(candidate IN LISTS names)
+        if(file STREQUAL "" AND EXISTS "${found}/${candidate}")
+          set(file "${found}/${candidate}")
+        endif()
+      endforeach()
+      if(file STREQUAL "")
+        note_missing("${call}, in ${found}" "${where}")
+      else()
+        cmake_path(NORMAL_PATH file)
+        note_found("${call}" "${where}" "${file}")
+      endif()
+    elseif(EXISTS "${found}")
+      note_found("${call}" "${where}" "${found}")
+    else()
+      note_missing("${call}, at ${found}" "${where}")
     endif()
   else()
     # pkg_check_modules(<prefix> [REQUIRED] [QUIET] ... <module>...): each module's .pc file.
@@ -326,7 +389,6 @@ foreach(line IN LISTS depends)
     list(APPEND depends_${package} "${provider}")
   endif()
 endforeach()
-set(problems "")
 foreach(name IN LISTS listed)
   if(NOT known_${name})
     list(APPEND problems "scripts/packages.txt lists ${name}, which apt does not know here (are its package lists there? apt-get update)")

@@ -177,17 +177,7 @@ TEST(OcrFileIndexer, ALargeFileIsReadHoldingOnePageAtATime) {
     EXPECT_LE(indexer.PeakHeldWords(), kWordsPerPage);
     // Reading the whole file held grows by over a gigabyte; the address sanitizer's own shadow
     // and quarantine add to what one page needs, so its build gets more room.
-#if defined(__SANITIZE_ADDRESS__)
-    const std::size_t ceiling = std::size_t{256} << 20;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    const std::size_t ceiling = std::size_t{256} << 20;
-#else
-    const std::size_t ceiling = std::size_t{48} << 20;
-#endif
-#else
-    const std::size_t ceiling = std::size_t{48} << 20;
-#endif
+    const std::size_t ceiling = std::size_t{testsupport::kBuiltWithAddressSanitizer ? 256 : 48} << 20;
     EXPECT_LT(peak - before, ceiling) << "resident memory grew by " << (peak - before);
 }
 

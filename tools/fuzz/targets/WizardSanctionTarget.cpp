@@ -5,6 +5,8 @@
 // it. The wizard has no window here; its message boxes and dialogs are answered as Enter does.
 // Whatever the file holds, a refusal says why, a transcript read has a page length the readers
 // take and reads back with the pages the wizard counted, and the wizard leaves nothing behind.
+#include <QCoreApplication>
+#include <QEvent>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -78,6 +80,9 @@ void fuzzWizardSanction(const std::uint8_t* data, std::size_t size) {
             std::filesystem::remove(finished, ignored);
         }
     }
+    // The wizard's windows go by deleteLater, which only an event loop carries out: deleted here,
+    // each input's, or a long run would grow by them until it ran out of memory.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     XErrClearError();
 }
 
