@@ -31,6 +31,7 @@
 #include <sstream>
 
 #include "platform/docview/PageRecording.h"
+#include "platform/docview/PictureTiles.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Encoding.h"
 
@@ -179,6 +180,25 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& 
     if (!recordingPath.empty() && !recording.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     std::unique_ptr<PageRecorder> recorder;
     if (recording.isOpen()) recorder = std::make_unique<PageRecorder>(recording);
+    // Draws the document onto a painter from where it stands, as the layout draws what the
+    // context's clip shows; a large background picture as those of its tiles that the clip
+    // shows, each tile kept while the pages are painted, so that the writer and the recording
+    // store it once. A document without one is drawn straight onto the painter.
+    const QList<QTextFormat> formats = document.allFormats();
+    const bool largeBackgrounds = std::any_of(formats.begin(), formats.end(), [](const QTextFormat& format) {
+        return format.hasProperty(QTextFormat::BackgroundBrush) && drawnInTiles(format.background());
+    });
+    PictureTiles tiles;
+    const auto drawTiled = [&](QPainter& target, const QAbstractTextDocumentLayout::PaintContext& context) {
+        if (!largeBackgrounds) {
+            document.documentLayout()->draw(&target, context);
+            return;
+        }
+        TilingDevice tiling(target, tiles);
+        QPainter tiled(&tiling);
+        tiled.setClipRect(context.clip);
+        document.documentLayout()->draw(&tiled, context);
+    };
     const int pages = std::max(1, document.pageCount());
     const double pageHeight = kPageHeight / scale;
     LinesAboveBands above(document, recorder ? pages : 0, pageHeight);
@@ -191,7 +211,7 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& 
         painter.scale(scale, scale);
         painter.translate(0, -band.top());
         painter.setClipRect(band);
-        document.documentLayout()->draw(&painter, context);
+        drawTiled(painter, context);
         painter.restore();
         if (!recorder) continue;
         QPainter pageRecorder;
@@ -201,7 +221,7 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& 
         pageRecorder.setClipRect(band);
         {
             const LinesAboveBands::Moved moved = above.movedAbove(page);
-            document.documentLayout()->draw(&pageRecorder, context);
+            drawTiled(pageRecorder, context);
         }
         if (!pageRecorder.end() || !recorder->endPage()) return false;
     }

@@ -9,12 +9,14 @@
 #include <QPdfWriter>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 
 #include "platform/convert/Convert.h"
 #include "platform/docview/Docview.h"
 #include "platform/docview/Layout.h"
+#include "platform/docview/PictureTiles.h"
 #include "platform/pdf/Pdf.h"
 #include "platform/pdf/tests/support/PdfFixture.h"
 #include "platform/proc/Process.h"
@@ -524,23 +526,48 @@ void ensureGuiApplication() {
     }
 }
 
-// The document's pages painted as printing paints them, each onto a Letter page of a PDF at a
-// printer's resolution, a half-inch margin around it (the page scaled down to fit): the PDF.
-QByteArray paintedAsPrinted(dv::Handle doc, int pages) {
+// The CPU this thread has taken, in seconds.
+double threadCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Pages painted as printing paints them, each by `paint` onto a Letter page of a PDF at `dpi`
+// within a half-inch margin (the page scaled down to fit): the PDF.
+QByteArray printedPages(int pages, int dpi,
+                        const std::function<void(int page, QPainter&, const QRect& within)>& paint) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    pdftest::setLetterPage(writer, 1200);
-    QPainter painter(&writer);
-    const QRect full = painter.viewport();
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0) writer.newPage();
-        const std::uint32_t code =
-            dv::paintPage(doc, page, painter, 600, 600, full.width() - 1200, full.height() - 1200);
-        EXPECT_TRUE(code == dv::kOk || code == dv::kAtLastPage) << code;
+    {
+        QPdfWriter writer(&buffer);
+        pdftest::setLetterPage(writer, dpi);
+        QPainter painter(&writer);
+        const QRect within = painter.viewport().adjusted(dpi / 2, dpi / 2, -dpi / 2, -dpi / 2);
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0) writer.newPage();
+            paint(page, painter, within);
+        }
     }
-    painter.end();
     return buffer.data();
+}
+
+// The document's pages painted as printing paints them, at a printer's resolution.
+QByteArray paintedAsPrinted(dv::Handle doc, int pages) {
+    return printedPages(pages, 1200, [doc](int page, QPainter& painter, const QRect& within) {
+        const std::uint32_t code =
+            dv::paintPage(doc, page, painter, within.left(), within.top(), within.width(), within.height());
+        EXPECT_TRUE(code == dv::kOk || code == dv::kAtLastPage) << code;
+    });
+}
+
+// A recording's pages played as printing plays them, at 600 dpi.
+QByteArray recordingAsPrinted(const dv::RecordedPages& recorded) {
+    return printedPages(
+        recorded.pageCount(), 600, [&recorded](int page, QPainter& painter, const QRect& within) {
+            EXPECT_TRUE(
+                recorded.paint(page, painter, within.left(), within.top(), within.width(), within.height()));
+        });
 }
 
 // The printed pages hold the words the document's pages hold, where they stand on them (the page
@@ -906,11 +933,6 @@ TEST_F(Docview, HtmlTablesKeepEveryWordThroughLayoutExportAndPrint) {
 TEST_F(Docview, HtmlLayoutCostGrowsWithItsPagesNotTheirSquare) {
     ensureGuiApplication();
     const auto folder = testsupport::makeTempDir("linear");
-    const auto cpuSeconds = [] {
-        timespec now{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-    };
     // About 33 paragraphs a page.
     const auto html = [](int paragraphs) {
         std::string html = "<html><body>";
@@ -921,9 +943,9 @@ TEST_F(Docview, HtmlLayoutCostGrowsWithItsPagesNotTheirSquare) {
     const std::string pdf = (folder / "laid.pdf").string(), recording = (folder / "pages.rec").string();
     const auto layout = [&](const std::string& document, const std::string& recordingPath) {
         std::vector<dv::Anchor> anchors;
-        const double started = cpuSeconds();
+        const double started = threadCpuSeconds();
         EXPECT_TRUE(dv::layoutHtml(document, folder.string(), pdf, anchors, nullptr, recordingPath));
-        return cpuSeconds() - started;
+        return threadCpuSeconds() - started;
     };
     layout(html(300), recording);  // fonts and the first allocations, not counted
     const std::string document = html(50000);
@@ -955,11 +977,6 @@ TEST_F(Docview, APictureUnderManyElementsIsRecordedAndPrintedOnce) {
                 noise.setPixel(x, y, qRgb((x * 73 + y * 151) % 256, (x * y * 37) % 256, 90));
         ASSERT_TRUE(noise.save(QString::fromStdString((folder / "noise.png").string())));
     }
-    const auto cpuSeconds = [] {
-        timespec now{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-    };
     struct Laid {
         double cpu = 0;
         std::string recording;
@@ -975,9 +992,9 @@ TEST_F(Docview, APictureUnderManyElementsIsRecordedAndPrintedOnce) {
         html += "</table></body></html>";
         std::vector<dv::Anchor> anchors;
         const std::string pdf = (folder / "laid.pdf").string(), recording = (folder / "pages.rec").string();
-        const double started = cpuSeconds();
+        const double started = threadCpuSeconds();
         EXPECT_TRUE(dv::layoutHtml(html, folder.string(), pdf, anchors, nullptr, recording));
-        return Laid{cpuSeconds() - started, testsupport::readFile(recording)};
+        return Laid{threadCpuSeconds() - started, testsupport::readFile(recording)};
     };
     layout("");  // fonts and the first allocations, not counted
     const Laid text = layout("");
@@ -991,19 +1008,212 @@ TEST_F(Docview, APictureUnderManyElementsIsRecordedAndPrintedOnce) {
     dv::RecordedPages pages;
     ASSERT_TRUE(pages.read(pictured.recording));
     ASSERT_GE(pages.pageCount(), 2);
+    const QByteArray printed = recordingAsPrinted(pages);
+    EXPECT_EQ(printed.count("/Subtype /Image"), 1) << printed.size() << " bytes printed";
+}
+
+// The pixels of a PDF's pictures together (what it stores of them), and how many it holds.
+double pdfImagePixels(const std::string& pdf, std::size_t* images = nullptr) {
+    double pixels = 0;
+    std::size_t count = 0;
+    for (std::size_t at = pdf.find("/Subtype /Image"); at != std::string::npos;
+         at = pdf.find("/Subtype /Image", at + 1)) {
+        const std::size_t start = pdf.rfind("<<", at), end = pdf.find(">>", at);
+        const std::string dictionary = pdf.substr(start, end - start);
+        const std::size_t width = dictionary.find("/Width "), height = dictionary.find("/Height ");
+        if (width == std::string::npos || height == std::string::npos) continue;
+        pixels += std::atof(dictionary.c_str() + width + 7) * std::atof(dictionary.c_str() + height + 8);
+        ++count;
+    }
+    if (images) *images = count;
+    return pixels;
+}
+
+// A large picture that fills an area through the tiling device shows there what the painter shows
+// filling the area with it, pixel for pixel: repeated from the brush's origin through the brush's
+// transform, under the painter's transform and clip, in rectangles, paths, polygons and the picture
+// repeated alike; shrunk so far that its tiles would be thousands, it is left to the painter as
+// its pattern. Drawn into a PDF, each tile is one picture however many areas show it, and no area
+// is a pattern of the whole picture.
+TEST_F(Docview, ALargePictureIsFilledInTilesAsThePainterFillsIt) {
+    ensureGuiApplication();
+    // Every pixel of its own colour, so that a tile out of its place shows.
+    QImage picture(1500, 1100, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x & 255, y & 255, (x >> 8) * 40 + (y >> 8)));
+    const QPixmap pixmap = QPixmap::fromImage(picture);
+    const QBrush brush(pixmap);
+    QBrush moved(brush), shrunk(brush);
+    moved.setTransform(QTransform::fromTranslate(-600, 250));
+    shrunk.setTransform(QTransform::fromScale(0.01, 0.01));
+    const struct {
+        const char* name;
+        std::function<void(QPainter&)> paint;
+        bool tiled = true;
+    } cases[] = {
+        {"a rectangle from an origin",
+         [&](QPainter& p) {
+             p.setBrushOrigin(37, -11);
+             p.fillRect(QRectF(20, 30, 700, 400), brush);
+         }},
+        {"repeated past the picture's edges",
+         [&](QPainter& p) {
+             p.setBrushOrigin(-1400, -1000);
+             p.fillRect(QRectF(0, 0, 1000, 800), brush);
+         }},
+        {"translated and clipped",
+         [&](QPainter& p) {
+             p.translate(13, -250);
+             p.setClipRect(QRectF(100, 300, 500, 400));
+             p.setBrushOrigin(5, 7);
+             p.fillRect(QRectF(0, 250, 900, 900), brush);
+         }},
+        {"a polygon, then an ellipse with a pen",
+         [&](QPainter& p) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(brush);
+             p.drawPolygon(QPolygonF({QPointF(10, 10), QPointF(900, 100), QPointF(300, 700)}));
+             p.setPen(QPen(Qt::blue, 6));
+             p.setBrushOrigin(-300, 0);
+             p.drawEllipse(QRectF(400, 200, 500, 500));
+         }},
+        {"a brush moved by its transform", [&](QPainter& p) { p.fillRect(QRectF(50, 50, 900, 700), moved); }},
+        {"the picture repeated",
+         [&](QPainter& p) { p.drawTiledPixmap(QRectF(10, 20, 900, 700), pixmap, QPointF(1200, 900)); }},
+        {"shrunk to a hundredth", [&](QPainter& p) { p.fillRect(QRectF(0, 0, 1000, 800), shrunk); }, false},
+    };
+    for (const auto& c : cases) {
+        QImage direct(1000, 800, QImage::Format_RGB32), tiled(1000, 800, QImage::Format_RGB32);
+        direct.fill(Qt::white);
+        tiled.fill(Qt::white);
+        {
+            QPainter painter(&direct);
+            c.paint(painter);
+        }
+        dv::PictureTiles tiles;
+        {
+            QPainter target(&tiled);
+            dv::TilingDevice device(target, tiles);
+            QPainter painter(&device);
+            c.paint(painter);
+        }
+        EXPECT_EQ(tiles.tileCount() > 0, c.tiled) << c.name;
+        EXPECT_LT(tiles.tilePixels(), 1500 * 1100) << c.name;
+        int differing = 0;
+        for (int y = 0; y < direct.height(); ++y)
+            for (int x = 0; x < direct.width(); ++x) differing += direct.pixel(x, y) != tiled.pixel(x, y);
+        EXPECT_EQ(differing, 0) << c.name;
+    }
+
+    // Thirty areas, each showing another part of the picture.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
+    dv::PictureTiles tiles;
     {
         QPdfWriter writer(&buffer);
-        pdftest::setLetterPage(writer, 600);
-        QPainter painter(&writer);
-        const QRect full = painter.viewport();
-        for (int page = 0; page < pages.pageCount(); ++page) {
-            if (page > 0) writer.newPage();
-            EXPECT_TRUE(pages.paint(page, painter, 300, 300, full.width() - 600, full.height() - 600));
+        pdftest::setLetterPage(writer, 300);
+        QPainter target(&writer);
+        dv::TilingDevice device(target, tiles);
+        QPainter painter(&device);
+        for (int i = 0; i < 30; ++i) {
+            painter.setBrushOrigin(i * 50, i * 30);
+            painter.fillRect(QRectF(i * 60, i * 90, 900, 120), brush);
         }
     }
-    EXPECT_EQ(buffer.data().count("/Subtype /Image"), 1) << buffer.data().size() << " bytes printed";
+    const std::string pdf = buffer.data().toStdString();
+    std::size_t images = 0;
+    const double pixels = pdfImagePixels(pdf, &images);
+    EXPECT_EQ(pdf.find("/PatternType"), std::string::npos);
+    EXPECT_EQ(images, std::size_t(tiles.tileCount()));
+    EXPECT_LE(pixels, 1500.0 * 1100.0);
+}
+
+// An exhibit under a large background picture, behind its body and each of its paragraphs as in
+// a web page saved with its backdrop, costs a page about what the page costs without it: each
+// element shows the tiles of the picture that it covers on the page, at the page's resolution, and
+// each tile is stored once in the laid-out PDF and in the print. Filled with a pattern of the
+// whole picture for each element (over 60 a page), page 1 took 131 s of CPU to be drawn at its
+// resolution against 0.26 s without the picture; in tiles, about 0.9 s against 0.25 s.
+TEST_F(Docview, ALargeBackgroundCostsAPageAboutWhatThePageCostsWithoutIt) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("backdrop");
+    constexpr int kSide = 4000, kDark = 70, kLight = 190;
+    {
+        // Squares of four pixels in two shades: drawn at less than the page's resolution they
+        // blur into the grey between them.
+        QImage squares(kSide, kSide, QImage::Format_Grayscale8);
+        for (int y = 0; y < kSide; ++y) {
+            uchar* row = squares.scanLine(y);
+            for (int x = 0; x < kSide; ++x) row[x] = uchar((x / 4 + y / 4) % 2 ? kLight : kDark);
+        }
+        ASSERT_TRUE(squares.save(QString::fromStdString((folder / "backdrop.png").string())));
+    }
+    const auto exhibit = [](bool pictured) {
+        std::string html = pictured ? "<html><body background=\"backdrop.png\">" : "<html><body>";
+        for (int i = 0; i < 50; ++i)
+            html += std::string(pictured ? "<p style=\"background-image: url(backdrop.png)\">" : "<p>") +
+                    "Paragraph " + std::to_string(i) +
+                    ": the witness stated that the office staff reviewed every exhibit before the "
+                    "deposition began, and that each of them initialed every page of it.</p>";
+        return html + "</body></html>";
+    };
+    constexpr int kWidth = 2550, kHeight = 3300;  // Letter at 300 dpi, the layout's resolution
+    struct Drawn {
+        double cpu = 0;
+        std::string pdf;
+        std::vector<std::uint8_t> page = std::vector<std::uint8_t>(std::size_t(kWidth) * kHeight * 3);
+        std::vector<plat::pdf::Word> words;
+        dv::RecordedPages recorded;
+    };
+    // Laid out; the CPU its first page takes to be drawn at the page's resolution.
+    const auto draw = [&](bool pictured) {
+        auto drawn = std::make_unique<Drawn>();
+        std::vector<dv::Anchor> anchors;
+        const auto pdf = folder / "laid.pdf", recording = folder / "pages.rec";
+        EXPECT_TRUE(dv::layoutHtml(exhibit(pictured), folder.string(), pdf.string(), anchors, nullptr,
+                                   recording.string()));
+        EXPECT_TRUE(drawn->recorded.read(testsupport::readFile(recording)));
+        drawn->pdf = testsupport::readFile(pdf);
+        const auto document = plat::pdf::Document::open(
+            reinterpret_cast<const std::uint8_t*>(drawn->pdf.data()), drawn->pdf.size());
+        if (!document) {
+            ADD_FAILURE() << "the laid-out PDF does not open";
+            return drawn;
+        }
+        const double started = threadCpuSeconds();
+        EXPECT_TRUE(document->render(0, 300, kWidth, kHeight, drawn->page.data(), kWidth * 3));
+        drawn->cpu = threadCpuSeconds() - started;
+        drawn->words = document->words(0);
+        return drawn;
+    };
+    draw(false);  // fonts and the first allocations, not counted
+    const auto plain = draw(false);
+    const auto pictured = draw(true);
+    std::printf("page 1 drawn at 300 dpi: %.3f s of CPU without the picture, %.3f s under it\n", plain->cpu,
+                pictured->cpu);
+    EXPECT_LT(pictured->cpu, 20 * plain->cpu);
+    EXPECT_EQ(pictured->words.size(), plain->words.size());
+
+    // The picture is there at the page's resolution: the top margin, under the body's background
+    // alone, shows its squares in their two shades, not the grey between them.
+    int dark = 0, light = 0, margin = 0;
+    for (int y = 20; y < 280; ++y)
+        for (int x = 0; x < kWidth; ++x, ++margin) {
+            const int grey = pictured->page[(std::size_t(y) * kWidth + std::size_t(x)) * 3 + 1];
+            dark += std::abs(grey - kDark) < 25;
+            light += std::abs(grey - kLight) < 25;
+        }
+    EXPECT_GT(dark, margin / 4) << light << " light of " << margin;
+    EXPECT_GT(light, margin / 4) << dark << " dark of " << margin;
+
+    // Stored once: no pattern of the whole picture, and no more of its pixels than it has, in the
+    // laid-out PDF and in the print of its pages.
+    EXPECT_EQ(pictured->pdf.find("/PatternType"), std::string::npos);
+    EXPECT_LE(pdfImagePixels(pictured->pdf), double(kSide) * kSide);
+    const std::string print = recordingAsPrinted(pictured->recorded).toStdString();
+    EXPECT_EQ(print.find("/PatternType"), std::string::npos);
+    EXPECT_LE(pdfImagePixels(print), double(kSide) * kSide);
 }
 
 // An office page that cannot be drawn with its letters (a box of half opacity, which the converter
