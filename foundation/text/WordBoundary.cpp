@@ -30,9 +30,9 @@ void CWordBoundaries::ScanRun(std::size_t p) {
     struct Reader : CWordRule::PlainReader {
         std::string_view run;
         std::vector<bool>& inside;
-        bool Word(std::size_t start, std::size_t tokenEnd, const CWordRule::Token&) {
+        bool Word(std::size_t start, std::size_t tokenEnd, const CWordRule::Token& token) {
             CWordRule::Span span;
-            if (!rule.WordSpan(run, start, tokenEnd, run.size(), span)) return true;
+            if (!rule.WordSpan(run, start, tokenEnd, run.size(), token, span)) return true;
             // An apostrophe that ends a word may close a quotation: the word ends before it too.
             const std::size_t end = rule.IsApostrophe(run[span.end - 1]) ? span.end - 1 : span.end;
             for (std::size_t k = span.wordStart + 1; k < end; ++k) inside[k] = true;

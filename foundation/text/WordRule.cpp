@@ -41,7 +41,7 @@ const CWordRule::Tables* CWordRule::SharedTables() {
             const bool digit = c >= '0' && c <= '9';
             const bool markAsOther = KeyboardMark(c) != c;
             const bool wordChar = plat::text::isAlphaNumeric(c);
-            std::uint16_t cls = 0;
+            std::uint32_t cls = 0;
             if (wordChar || innerMark) cls |= kContinues;
             if ((wordChar || innerMark) && c != '-') cls |= kJoinsAlways;
             if (c != '\0' && std::strchr(" \t\n\v\f\r", c) != nullptr) cls |= kSpace;
@@ -55,10 +55,10 @@ const CWordRule::Tables* CWordRule::SharedTables() {
             if (apostrophe) cls |= kApostrophe;
             if (apostrophe || KeyboardMark(c) == '"' || (c != '\0' && std::strchr(".,;:!?", c) != nullptr))
                 cls |= kClosing;
-            made.classes[b] = cls;
-            made.tokenHolds[b] = static_cast<std::uint8_t>(
-                Token::kRead | (c == '(' ? Token::kOpenParen : 0) | (digit ? 0 : Token::kNotDigit) |
-                (markAsOther ? Token::kMarkAsOther : 0) | (wordChar ? Token::kWordChar : 0));
+            if (c == '\0' || c == '\x97' || (cls & kSpace) != 0) cls |= kNeverJoins;
+            made.entries[b] = cls | Token::kRead | (c == '(' ? Token::kOpenParen : 0) |
+                              (digit ? 0 : Token::kNotDigit) | (markAsOther ? Token::kMarkAsOther : 0) |
+                              (wordChar ? Token::kWordChar : 0) | ((cls & kPunct) != 0 ? Token::kPunct : 0);
         }
         return made;
     }();
@@ -76,13 +76,19 @@ bool CWordRule::NextWord(std::string_view text, std::size_t& position, Span& spa
         std::string_view text;
         Span& span;
         bool found = false;
-        bool Word(std::size_t start, std::size_t end, const Token&) {
-            found = rule.WordSpan(text, start, end, kMaxTokenLength, span);
+        bool Word(std::size_t start, std::size_t end, const Token& token) {
+            found = rule.WordSpan(text, start, end, kMaxTokenLength, token, span);
             return !found;
         }
     } reader{{*this}, text, span};
     position = Scan(text, position, reader);
     return reader.found;
+}
+
+std::size_t CWordRule::ClosingEnd(std::string_view text, std::size_t start, std::size_t end) const {
+    std::size_t last = end - 1;
+    while (last > start && IsClosing(text[last - 1])) --last;
+    return IsApostrophe(text[last]) ? last + 1 : last;
 }
 
 bool CWordRule::IsClosingTail(std::string_view tail) const {

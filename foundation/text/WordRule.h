@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // The keyboard's mark that a word processor's typographic one stands for: the curly single
 // quotes (0x91, 0x92) are the apostrophe, the curly double quotes (0x93, 0x94) the straight
@@ -48,6 +49,7 @@ public:
         static constexpr std::uint8_t kNotDigit = 4;     // a character other than 0-9
         static constexpr std::uint8_t kMarkAsOther = 8;  // a character KeyboardMark reads as another
         static constexpr std::uint8_t kWordChar = 16;    // a letter or a digit
+        static constexpr std::uint8_t kPunct = 32;       // punctuation (IsPunct)
         std::uint8_t holds = 0;
 
         bool HoldsParen() const { return (holds & kOpenParen) != 0; }
@@ -55,6 +57,7 @@ public:
         bool DigitsOnly() const { return (holds & (kRead | kNotDigit)) == kRead; }
         bool HoldsWordMarks() const { return (holds & kMarkAsOther) != 0; }
         bool HoldsWordChar() const { return (holds & kWordChar) != 0; }
+        bool HoldsPunct() const { return (holds & kPunct) != 0; }
     };
 
     // One word: the offsets of its token's first character, of the word's first character
@@ -101,15 +104,15 @@ public:
     }
     // Whether c joins the token read so far, `next` being the character after it.
     bool Joins(char c, char next, const Token& token) const {
-        if (Is(c, kJoinsAlways)) return true;
+        const std::uint32_t entry = Entry(c);
+        if ((entry & kJoinsAlways) != 0) return true;
+        if ((entry & kNeverJoins) != 0) return false;
         if (Continues(c)) return !(Is(next, kHyphen) && token.HoldsWordChar());  // a hyphen
         return (c == ')' && token.HoldsParen()) || (c == '%' && token.DigitsOnly()) ||
                (c != '\0' && !IsSpace(c) && Continues(next) && !Breaks(c, next, token));
     }
     // Records c, which began or joined the token.
-    void Take(char c, Token& token) const {
-        token.holds |= m_tables->tokenHolds[static_cast<unsigned char>(c)];
-    }
+    void Take(char c, Token& token) const { token.holds |= static_cast<std::uint8_t>(Entry(c)); }
 
     // The rule's token loop, which every reader of words runs over a text from `position`. The
     // reader tells where a token begins and what joins it, and hears of each part:
@@ -146,11 +149,16 @@ public:
         bool Other(char, char) { return true; }
     };
 
-    // The word of the token [start, end) of the text: past its leading punctuation, and cut after
-    // `maxLength` characters of the token. False when the token holds no word.
+    // The word of the token [start, end) of the text, which the token loop read into `token`: past
+    // its leading punctuation, and cut after `maxLength` characters (at least one) of the token.
+    // False when the token holds no word. A token without punctuation is its word whole.
     bool WordSpan(std::string_view text, std::size_t start, std::size_t end, std::size_t maxLength,
-                  Span& span) const {
+                  const Token& token, Span& span) const {
         if (end - start > maxLength) end = start + maxLength;
+        if (!token.HoldsPunct()) {
+            span = {start, start, end};
+            return true;
+        }
         std::size_t word = start;
         while (word != end && IsPunct(text[word])) ++word;
         if (word == end) return false;
@@ -162,10 +170,7 @@ public:
     // that end it, but for one apostrophe directly after its last other character. The word's
     // first character is no punctuation.
     std::size_t WordEnd(std::string_view text, std::size_t start, std::size_t end) const {
-        if (!IsClosing(text[end - 1])) return end;
-        std::size_t last = end - 1;
-        while (last > start && IsClosing(text[last - 1])) --last;
-        return IsApostrophe(text[last]) ? last + 1 : last;
+        return IsClosing(text[end - 1]) ? ClosingEnd(text, start, end) : end;
     }
 
     // Whether a word an index holds is a word typed bare followed by `tail`: closing punctuation
@@ -193,30 +198,61 @@ public:
     std::string FirstWord(std::string_view text) const;
 
 private:
-    enum : std::uint16_t {
-        kContinues = 1,       // a letter, a digit or one of - ' / & (curly single quotes too)
-        kSpace = 2,           // white space
-        kPunct = 4,           // plat::text::isPunct
-        kDigit = 8,           // 0-9
-        kInnerMark = 16,      // one of - ' / & (curly single quotes too)
-        kWordMark = 32,       // read as another character inside a word (KeyboardMark)
-        kWordLetter = 64,     // plat::text::isWideAlphaNumeric
-        kHyphen = 128,        // a hyphen or an en dash
-        kEmDash = 256,        // an em dash
-        kApostrophe = 512,    // an apostrophe, straight or curly
-        kClosing = 1024,      // . , ; : ! ?, quotes and apostrophes, straight or curly
-        kJoinsAlways = 2048,  // kContinues but the hyphen: joins a token whatever follows
+    // A character's classes, above the byte of what it adds to a token (Token::holds).
+    enum : std::uint32_t {
+        kContinues = 1u << 8,       // a letter, a digit or one of - ' / & (curly single quotes too)
+        kSpace = 1u << 9,           // white space
+        kPunct = 1u << 10,          // plat::text::isPunct
+        kDigit = 1u << 11,          // 0-9
+        kInnerMark = 1u << 12,      // one of - ' / & (curly single quotes too)
+        kWordMark = 1u << 13,       // read as another character inside a word (KeyboardMark)
+        kWordLetter = 1u << 14,     // plat::text::isWideAlphaNumeric
+        kHyphen = 1u << 15,         // a hyphen or an en dash
+        kEmDash = 1u << 16,         // an em dash
+        kApostrophe = 1u << 17,     // an apostrophe, straight or curly
+        kClosing = 1u << 18,        // . , ; : ! ?, quotes and apostrophes, straight or curly
+        kJoinsAlways = 1u << 19,    // kContinues but the hyphen: joins a token whatever follows
+        kNeverJoins = 1u << 20,     // white space, '\0' and the em dash: join no token
     };
-    // Per character: its classes, and what it adds to a token that takes it (Token::holds).
+    // Per character one entry: its classes and what it adds to a token that takes it, so that a
+    // character of a word is read with one look-up.
     struct Tables {
-        std::uint16_t classes[256];
-        std::uint8_t tokenHolds[256];
+        std::uint32_t entries[256];
     };
-    bool Is(char c, std::uint16_t cls) const {
-        return (m_tables->classes[static_cast<unsigned char>(c)] & cls) != 0;
-    }
+    std::uint32_t Entry(char c) const { return m_tables->entries[static_cast<unsigned char>(c)]; }
+    bool Is(char c, std::uint32_t cls) const { return (Entry(c) & cls) != 0; }
     // The tables, made at the first call.
     static const Tables* SharedTables();
+
+    // WordEnd where the word ends in closing punctuation or a quote.
+    std::size_t ClosingEnd(std::string_view text, std::size_t start, std::size_t end) const;
+
+    // Whether the reader joins and takes characters as the rule does (PlainReader's Joins and
+    // Took): its token loop then takes a run of letters and digits a look-up per character.
+    template <typename Reader>
+    static constexpr bool kReadsPlainly =
+        std::is_same_v<decltype(&Reader::Joins), decltype(&PlainReader::Joins)> &&
+        std::is_same_v<decltype(&Reader::Took), decltype(&PlainReader::Took)>;
+
+    // Takes into the token the characters from `p` on that join it whatever follows them
+    // (kJoinsAlways), and returns the offset of the first other one. With `endsInNul` the
+    // '\0' at s[size], which joins nothing, ends the run without a bound check.
+    template <bool endsInNul>
+    std::size_t TakeJoining(const char* s, std::size_t size, std::size_t p, Token& token) const {
+        const std::uint32_t* const entries = m_tables->entries;
+        const auto* const first = reinterpret_cast<const unsigned char*>(s);
+        const unsigned char* q = first + p;
+        std::uint32_t holds = token.holds;
+        for (;; ++q) {
+            if constexpr (!endsInNul)
+                if (q == first + size) break;
+            const std::uint32_t entry = entries[*q];
+            if ((entry & kJoinsAlways) == 0) break;
+            holds |= entry;
+        }
+        token.holds = static_cast<std::uint8_t>(holds);
+        return static_cast<std::size_t>(q - first);
+    }
 
     // The token loop of Scan; `endsInNul`: text[text.size()] may be read, and is '\0'.
     template <bool endsInNul, typename Reader>
@@ -244,7 +280,9 @@ std::size_t CWordRule::ScanText(std::string_view text, std::size_t position, Rea
             Token token;
             do {
                 if (reader.Took(c, after(p), token)) Take(c, token);
-                if (++p == size) {
+                ++p;
+                if constexpr (kReadsPlainly<Reader>) p = TakeJoining<endsInNul>(s, size, p, token);
+                if (p == size) {
                     reader.Word(start, p, token);
                     return p;
                 }
@@ -265,8 +303,8 @@ void CWordRule::ForEachWord(const std::string& text, Visit&& visit) const {
         std::string spelling;
         bool Word(std::size_t start, std::size_t end, const Token& token) {
             Span span;
-            if (!rule.WordSpan(text, start, end, kMaxTokenLength, span)) return true;
-            std::string_view word = text.substr(span.wordStart, span.end - span.wordStart);
+            if (!rule.WordSpan(text, start, end, kMaxTokenLength, token, span)) return true;
+            std::string_view word(text.data() + span.wordStart, span.end - span.wordStart);
             if (token.HoldsWordMarks()) {
                 spelling = Spelling(word);
                 word = spelling;

@@ -166,12 +166,15 @@ TEST(WordRule, CutsLinesAsTheWordScannerDoes) {
         EXPECT_EQ(throughSpans(line), throughWordScanner(line));
     }
 
-    // Lines drawn from the characters that decide where tokens begin and end.
-    const std::string alphabet = "ab9Z0 \t-'/&$#%().,;!?\xE9\xA0\x80\x88\221\222\223\224\226";
+    // Lines drawn from the characters that decide where tokens begin and end; one in fifty long
+    // and mostly letters, so that tokens run past the length a token keeps.
+    const std::string alphabet = "ab9Z0 \t-'/&$#%().,;:!?\"\xE9\xA0\x80\x88\221\222\223\224\226\227";
     std::mt19937 random(58);
     for (int i = 0; i < 20000; ++i) {
-        std::string line(random() % 40, ' ');
-        for (char& c : line) c = alphabet[random() % alphabet.size()];
+        const bool longLine = i % 50 == 0;
+        std::string line(longLine ? 250 + random() % 300 : random() % 40, ' ');
+        for (char& c : line)
+            c = longLine && random() % 64 != 0 ? "xyz"[random() % 3] : alphabet[random() % alphabet.size()];
         SCOPED_TRACE(line);
         ASSERT_EQ(throughTokenizer(line), throughWordScanner(line));
         ASSERT_EQ(throughSpans(line), throughWordScanner(line));
