@@ -854,6 +854,48 @@ void expectWordsEveryWay(const std::map<std::string, int>& expected, const Words
 
 }  // namespace
 
+// One paragraph of a million words (5 MB) needs more than 256 MB to lay out: the layout program
+// ends with its code for that, and the document is too large to show. Qt's text layout, its memory
+// refused, gave the paragraph no lines, and the program reported one empty page as laid out. A
+// paragraph of 150,000 words lays out under the same cap with every word whole in the text stream:
+// the long text is broken into runs between its words, never within one.
+TEST_F(Docview, AParagraphBeyondTheLayoutsMemoryCapIsOutOfMemoryNeverAnEmptyPage) {
+    if (testsupport::kBuiltWithAddressSanitizer)
+        GTEST_SKIP() << "no process of an AddressSanitizer build can cap its address space";
+    dv::Settings settings;
+    settings.scratchRoot = scratch.string();
+    settings.convertSeconds = 120;
+    settings.layoutMemoryMegabytes = 256;
+    ASSERT_TRUE(dv::init(settings));
+    const auto paragraph = [](int words, const std::function<std::string(int)>& word) {
+        std::string html = "<html><body><p>";
+        for (int i = 0; i < words; ++i) html += word(i) + " ";
+        return html + "</p></body></html>";
+    };
+    dv::Handle doc = 0;
+    const std::string million = paragraph(1000000, [](int i) {
+        const char letters[] = {char('a' + i % 10), char('a' + i / 10 % 10), char('a' + i / 100 % 10),
+                                char('a' + i / 1000 % 10), 0};
+        return std::string(letters);
+    });
+    EXPECT_EQ(open("million.html", million, doc), dv::kOutOfMemory);
+    EXPECT_EQ(
+        dv::errorDetails(),
+        "The document is too large to show: the layout needs more than the 256 MB of memory it may take.");
+
+    const std::string fits = paragraph(150000, [](int i) { return "word" + std::to_string(i); });
+    ASSERT_EQ(open("fits.html", fits, doc), dv::kOk) << dv::errorDetails();
+    int pages = 0;
+    ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
+    EXPECT_GT(pages, 300);
+    std::uint32_t length = 0;
+    ASSERT_EQ(dv::textLength(doc, length), dv::kOk);
+    const std::map<std::string, int> read = wordCounts(text(doc, 0, length));
+    EXPECT_EQ(read.size(), 150000u);
+    EXPECT_EQ(differingWords(wordCounts(markupWords(fits)), read), "");
+    dv::closeDocument(doc);
+}
+
 // HTML exhibits with tables (mail saved as HTML is mostly tables) keep every word: laid out, in
 // the text stream the view searches, in the word export the bundle's index is made from, and
 // printed. Their tables' cells are given padding so that cells never read as one word; made
