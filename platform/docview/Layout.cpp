@@ -88,18 +88,25 @@ bool decodeText(const std::string& bytes, QString& text, std::string& why) {
 }
 
 // Lays the document out on pages `scale` times the Letter page, margins included, which are drawn
-// that much smaller onto it. Setting the page size lays the whole document out anew.
+// that much smaller onto it, once. Every change to a document with pages lays it out anew (the
+// pages up to some length at once, the rest when asked for; a paragraph is laid out whole, so one
+// of a thousand pages was laid out for each change): without pages (a null size) it is not laid
+// out, until its pages are set.
 void setPageScale(QTextDocument& document, double scale) {
+    document.setPageSize(QSizeF(0, 0));
     QTextFrameFormat frame = document.rootFrame()->frameFormat();
     frame.setMargin(kMargin / scale);
     document.rootFrame()->setFrameFormat(frame);
     document.setPageSize(QSizeF(kPageWidth / scale, kPageHeight / scale));
 }
 
+// Makes the document's layout, for the writer's metrics, and lays it out on Letter pages. The
+// layout, made, lays the document out for the pages it has then: none, not those of the screen.
 void preparePages(QPdfWriter& writer, QTextDocument& document) {
     writer.setResolution(kDpi);
     writer.setPageLayout(
         QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    document.setPageSize(QSizeF(0, 0));
     document.documentLayout()->setPaintDevice(&writer);
     setPageScale(document, 1);
 }
@@ -170,6 +177,43 @@ private:
     std::vector<std::vector<QTextLine>> m_above;  // by page
 };
 
+// A paragraph that runs across pages is drawn once for each page it is on (twice with a
+// recording), and the layout makes each drawing anew from the paragraph's whole text (its scripts,
+// then the glyphs of the lines drawn) and drops it afterwards: a paragraph of n pages cost n times
+// its whole text, the square of its length (one of 100,000 words 6.7 s, of 300,000 words 32 s).
+// Such a paragraph keeps what its first drawing made until its last drawing, which drops it, so
+// that no more of it is held at once than laying it out held.
+class ParagraphsAcrossPages {
+public:
+    // `pageHeight`: the height of a page in the layout's units.
+    ParagraphsAcrossPages(QTextDocument& document, int pages, double pageHeight) {
+        QAbstractTextDocumentLayout* layout = document.documentLayout();
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            QTextLayout* lines = block.layout();
+            if (!lines || lines->lineCount() < 2) continue;
+            const QRectF box = layout->blockBoundingRect(block);
+            const int first = std::clamp(int(box.top() / pageHeight), 0, pages - 1);
+            const int last = std::clamp(int(std::ceil(box.bottom() / pageHeight)) - 1, first, pages - 1);
+            if (last == first) continue;
+            lines->setCacheEnabled(true);
+            m_endingOn.emplace_back(last, lines);
+        }
+        std::sort(m_endingOn.begin(), m_endingOn.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+
+    // Called before the last drawing of a page: the paragraphs ending on it drop what they keep
+    // once that drawing is done.
+    void lastDrawingOf(int page) {
+        for (; m_next < m_endingOn.size() && m_endingOn[m_next].first <= page; ++m_next)
+            m_endingOn[m_next].second->setCacheEnabled(false);
+    }
+
+private:
+    std::vector<std::pair<int, QTextLayout*>> m_endingOn;  // last page, paragraph; by page
+    std::size_t m_next = 0;
+};
+
 // Paints every page of the laid-out document, each clipped to its own band and drawn `scale` times
 // its size (setPageScale); with a recording path, also records each page's drawing into that file
 // (RecordedPages), clipped to the band as well (played, that clip is the page's rectangle).
@@ -202,8 +246,10 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& 
     const int pages = std::max(1, document.pageCount());
     const double pageHeight = kPageHeight / scale;
     LinesAboveBands above(document, recorder ? pages : 0, pageHeight);
+    ParagraphsAcrossPages across(document, pages, pageHeight);
     for (int page = 0; page < pages; ++page) {
         if (page > 0) writer.newPage();
+        if (!recorder) across.lastDrawingOf(page);
         const QRectF band(0, page * pageHeight, kPageWidth / scale, pageHeight);
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = band;
@@ -219,6 +265,7 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& 
         pageRecorder.scale(scale, scale);
         pageRecorder.translate(0, -band.top());
         pageRecorder.setClipRect(band);
+        across.lastDrawingOf(page);
         {
             const LinesAboveBands::Moved moved = above.movedAbove(page);
             drawTiled(pageRecorder, context);

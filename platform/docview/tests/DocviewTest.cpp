@@ -1005,6 +1005,45 @@ TEST_F(Docview, HtmlLayoutCostGrowsWithItsPagesNotTheirSquare) {
                                      << " s, with their recording in " << recorded << " s";
 }
 
+// A paragraph running across hundreds of pages costs about what its words cost in paragraphs of a
+// hundred: 200,000 words in one paragraph and in 2,000, each laid out with its recording (which
+// draws every page twice), 1.3 times here. Drawing a page of the long paragraph made its scripts
+// anew from its whole text and dropped them afterwards, a cost that grew with the square of its
+// length: 8 times (100,000 words in the layout program: 6.7 s; 300,000: 32 s). The bound of 3
+// lies between, more than twice from each. Both are measured in this process, so the machine's
+// speed and load weigh on both alike, each the least of two runs.
+TEST_F(Docview, ALongParagraphCostsWhatItsWordsCostInShortOnes) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("long-paragraph");
+    const auto html = [](int words, int perParagraph) {
+        std::string html = "<html><body><p>";
+        for (int i = 0; i < words; ++i)
+            html += "word" + std::to_string(i) + (i % perParagraph == perParagraph - 1 ? "</p><p>" : " ");
+        return html + "</p></body></html>";
+    };
+    const std::string pdf = (folder / "laid.pdf").string(), recording = (folder / "pages.rec").string();
+    const auto layout = [&](const std::string& document) {
+        std::vector<dv::Anchor> anchors;
+        const double started = threadCpuSeconds();
+        EXPECT_TRUE(dv::layoutHtml(document, folder.string(), pdf, anchors, nullptr, recording));
+        return threadCpuSeconds() - started;
+    };
+    layout(html(3000, 100));  // fonts and the first allocations, not counted
+    constexpr int kWords = 200000;
+    const std::string one = html(kWords, kWords), many = html(kWords, 100);
+    double oneCost = 1e9, manyCost = 1e9;
+    for (int run = 0; run < 2; ++run) {
+        oneCost = std::min(oneCost, layout(one));
+        manyCost = std::min(manyCost, layout(many));
+    }
+    dv::RecordedPages pages;
+    ASSERT_TRUE(pages.read(testsupport::readFile(recording)));
+    std::printf("%d pages: one paragraph %.2f s, paragraphs of 100 words %.2f s of CPU\n", pages.pageCount(),
+                oneCost, manyCost);
+    EXPECT_GE(pages.pageCount(), 300);
+    EXPECT_LT(oneCost, 3 * manyCost);
+}
+
 // Elements under one background picture cost the layout about what their text costs, and the
 // picture is stored once: in the recording printing plays, as in the laid-out PDF, and in the
 // print made from it. Recorded as a painting of Qt, the picture was stored again for every
