@@ -579,7 +579,7 @@ TextPages::TextPages(TextPages&&) noexcept = default;
 TextPages& TextPages::operator=(TextPages&&) noexcept = default;
 
 bool TextPages::cut(const std::string& bytes, std::string* refusal, std::vector<ReplacedCharacter>* replaced,
-                    std::string* unreadable) {
+                    std::string* unreadable, std::vector<WordCut>* cuts) {
     Impl& m = *m_impl;
     m = Impl();
     QString decoded;
@@ -609,7 +609,17 @@ bool TextPages::cut(const std::string& bytes, std::string* refusal, std::vector<
     int row = 0;
     bool pageBreak = false;  // a form feed was read: the next line starts a page
     m.pageFirstLines.push_back(0);
-    auto addLine = [&](const QString& line, qsizetype from, qsizetype length) {
+    // A word cut at a line's edge is listed (`cuts`) by the middle of the piece's last letter and of
+    // the next piece's first, in points from its page's top left, as the PDF places them.
+    std::vector<WordCut> cutWords;
+    bool cutBefore = false;  // the line added last ends in a piece of a word the next one goes on with
+    const auto middleOf = [&](QStringView line, qsizetype letter, double& x, double& y) {
+        const double before = metrics.horizontalAdvance(line.left(letter).toString()),
+                     through = metrics.horizontalAdvance(line.left(letter + 1).toString());
+        x = (m.margin + (before + through) / 2) * 72.0 / kDpi;
+        y = (m.margin + double(row - 1) * m.lineSpacing + m.ascent / 2) * 72.0 / kDpi;
+    };
+    auto addLine = [&](const QString& line, qsizetype from, qsizetype length, bool cutAfter = false) {
         if (row == rows || pageBreak) {
             m.pageFirstLines.push_back(m.lines.size());
             row = 0;
@@ -618,6 +628,18 @@ bool TextPages::cut(const std::string& bytes, std::string* refusal, std::vector<
         m.lines.emplace_back(m.chars.size(), length);
         m.chars.append(QStringView(line).mid(from, length));
         ++row;
+        const int page = int(m.pageFirstLines.size()) - 1;
+        if (cutBefore) {
+            WordCut& cut = cutWords.back();
+            cut.nextPage = page;
+            middleOf(QStringView(line).mid(from, length), 0, cut.nextX, cut.nextY);
+        }
+        cutBefore = cutAfter && length > 0;
+        if (cutBefore) {
+            WordCut& cut = cutWords.emplace_back();
+            cut.page = page;
+            middleOf(QStringView(line).mid(from, length), length - 1, cut.x, cut.y);
+        }
     };
     auto refuse = [&](const std::string& why) {
         if (refusal) *refusal = why;
@@ -632,7 +654,7 @@ bool TextPages::cut(const std::string& bytes, std::string* refusal, std::vector<
             return refuse("a line of " + std::to_string(i - lineStart) + " characters (at most " +
                           std::to_string(kMaxTextLineCharacters) + ")");
         // Tabs become blanks to the next multiple of 8; the line breaks after the last blank
-        // that fits, else at the edge.
+        // that fits, else (a word longer than a line) at the edge.
         QString line;
         for (qsizetype j = lineStart; j < i; ++j) {
             if (text[j] == QLatin1Char('\t'))
@@ -641,12 +663,23 @@ bool TextPages::cut(const std::string& bytes, std::string* refusal, std::vector<
                 line.append(text[j]);
         }
         qsizetype from = 0;
+        const auto blankAt = [&line](qsizetype at) {
+            return at >= line.size() || line[at] == QLatin1Char(' ');
+        };
         while (line.size() - from > columns) {
             qsizetype cut = from + columns;
-            while (cut > from && line[cut] != QLatin1Char(' ')) --cut;
-            cut = cut > from ? cut + 1 : from + columns;
-            addLine(line, from, cut - from);
-            from = cut;
+            while (cut > from && !blankAt(cut)) --cut;
+            if (cut > from) {
+                addLine(line, from, cut + 1 - from);
+                from = cut + 1;
+            } else if (blankAt(from) && blankAt(from + columns + 1)) {
+                // A blank, then a word as long as a line: the word starts the next line whole.
+                addLine(line, from, 1);
+                from += 1;
+            } else {
+                addLine(line, from, columns, true);
+                from += columns;
+            }
         }
         addLine(line, from, line.size() - from);
         if (m.pageFirstLines.size() > std::size_t(kMaxTextPages))
@@ -655,6 +688,7 @@ bool TextPages::cut(const std::string& bytes, std::string* refusal, std::vector<
         lineStart = i + 1;
     }
     m.pageFirstLines.push_back(m.lines.size());
+    if (cuts) *cuts = std::move(cutWords);
     // The lines hold the text's U+FFFDs in its order: each is the next of the originals.
     if (replaced) {
         std::size_t nextOriginal = 0;
@@ -695,9 +729,10 @@ bool TextPages::paint(int page, QPainter& painter, double left, double top, doub
 }
 
 bool layoutText(const std::string& bytes, const std::string& pdfPath, std::string* refusal,
-                std::vector<ReplacedCharacter>* replaced, std::string* unreadable) {
+                std::vector<ReplacedCharacter>* replaced, std::string* unreadable,
+                std::vector<WordCut>* cut) {
     TextPages pages;
-    if (!pages.cut(bytes, refusal, replaced, unreadable)) return false;
+    if (!pages.cut(bytes, refusal, replaced, unreadable, cut)) return false;
     QPdfWriter writer(QString::fromStdString(pdfPath));
     writer.setResolution(kDpi);
     writer.setPageLayout(

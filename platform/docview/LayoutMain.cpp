@@ -224,8 +224,9 @@ int main(int argc, char** argv) {
         if (kind == "text") {
             std::string refusal, unreadable;
             std::vector<plat::docview::ReplacedCharacter> replaced;
-            done = plat::docview::layoutText(bytes, output, &refusal, &replaced, &unreadable);
-            std::ofstream(anchorsPath, std::ios::binary) << plat::docview::formatAnchors({}, replaced);
+            std::vector<plat::docview::WordCut> cut;
+            done = plat::docview::layoutText(bytes, output, &refusal, &replaced, &unreadable, &cut);
+            std::ofstream(anchorsPath, std::ios::binary) << plat::docview::formatAnchors({}, replaced, cut);
             if (!refusal.empty()) {
                 std::fprintf(stderr, "refused: %s\n", refusal.c_str());
                 return 5;
