@@ -40,15 +40,25 @@ void renameTablePart(xmlNodePtr node) {
         xmlNodeSetName(node, BAD_CAST "div");
 }
 
-// Breaks a long text node into pieces of at most kMaxRunBytes, each followed by a <br>, cutting
-// only before a UTF-8 lead byte.
+// Breaks a long text node into pieces of at most kMaxRunBytes, each followed by a <br>: before the
+// word the piece's end falls in, so that the word stays whole (a word cut so was read as two
+// words, and found as neither); a word longer than a piece is cut before a UTF-8 lead byte. Each
+// piece is looked at once back and once ahead at most, so the run is looked at about thrice.
 void breakRun(xmlNodePtr text) {
     const std::string content(reinterpret_cast<const char*>(text->content));
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; };
     std::size_t start = 0;
     xmlNodePtr after = text;
     std::vector<std::string> pieces;
     while (content.size() - start > kMaxRunBytes) {
         std::size_t cut = start + kMaxRunBytes;
+        std::size_t word = cut;  // where the word the piece's end falls in starts
+        while (word > start && !blank(content[word - 1])) --word;
+        std::size_t wordEnd = word;
+        while (word > start && wordEnd < content.size() && wordEnd - word <= kMaxRunBytes &&
+               !blank(content[wordEnd]))
+            ++wordEnd;
+        if (word > start && wordEnd - word <= kMaxRunBytes) cut = word;
         while (cut > start && (static_cast<unsigned char>(content[cut]) & 0xC0) == 0x80) --cut;
         pieces.push_back(content.substr(start, cut - start));
         start = cut;

@@ -88,18 +88,25 @@ bool decodeText(const std::string& bytes, QString& text, std::string& why) {
 }
 
 // Lays the document out on pages `scale` times the Letter page, margins included, which are drawn
-// that much smaller onto it. Setting the page size lays the whole document out anew.
+// that much smaller onto it, once. Every change to a document with pages lays it out anew (the
+// pages up to some length at once, the rest when asked for; a paragraph is laid out whole, so one
+// of a thousand pages was laid out for each change): without pages (a null size) it is not laid
+// out, until its pages are set.
 void setPageScale(QTextDocument& document, double scale) {
+    document.setPageSize(QSizeF(0, 0));
     QTextFrameFormat frame = document.rootFrame()->frameFormat();
     frame.setMargin(kMargin / scale);
     document.rootFrame()->setFrameFormat(frame);
     document.setPageSize(QSizeF(kPageWidth / scale, kPageHeight / scale));
 }
 
+// Makes the document's layout, for the writer's metrics, and lays it out on Letter pages. The
+// layout, made, lays the document out for the pages it has then: none, not those of the screen.
 void preparePages(QPdfWriter& writer, QTextDocument& document) {
     writer.setResolution(kDpi);
     writer.setPageLayout(
         QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    document.setPageSize(QSizeF(0, 0));
     document.documentLayout()->setPaintDevice(&writer);
     setPageScale(document, 1);
 }
@@ -170,6 +177,43 @@ private:
     std::vector<std::vector<QTextLine>> m_above;  // by page
 };
 
+// A paragraph that runs across pages is drawn once for each page it is on (twice with a
+// recording), and the layout makes each drawing anew from the paragraph's whole text (its scripts,
+// then the glyphs of the lines drawn) and drops it afterwards: a paragraph of n pages cost n times
+// its whole text, the square of its length (one of 100,000 words 6.7 s, of 300,000 words 32 s).
+// Such a paragraph keeps what its first drawing made until its last drawing, which drops it, so
+// that no more of it is held at once than laying it out held.
+class ParagraphsAcrossPages {
+public:
+    // `pageHeight`: the height of a page in the layout's units.
+    ParagraphsAcrossPages(QTextDocument& document, int pages, double pageHeight) {
+        QAbstractTextDocumentLayout* layout = document.documentLayout();
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            QTextLayout* lines = block.layout();
+            if (!lines || lines->lineCount() < 2) continue;
+            const QRectF box = layout->blockBoundingRect(block);
+            const int first = std::clamp(int(box.top() / pageHeight), 0, pages - 1);
+            const int last = std::clamp(int(std::ceil(box.bottom() / pageHeight)) - 1, first, pages - 1);
+            if (last == first) continue;
+            lines->setCacheEnabled(true);
+            m_endingOn.emplace_back(last, lines);
+        }
+        std::sort(m_endingOn.begin(), m_endingOn.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+
+    // Called before the last drawing of a page: the paragraphs ending on it drop what they keep
+    // once that drawing is done.
+    void lastDrawingOf(int page) {
+        for (; m_next < m_endingOn.size() && m_endingOn[m_next].first <= page; ++m_next)
+            m_endingOn[m_next].second->setCacheEnabled(false);
+    }
+
+private:
+    std::vector<std::pair<int, QTextLayout*>> m_endingOn;  // last page, paragraph; by page
+    std::size_t m_next = 0;
+};
+
 // Paints every page of the laid-out document, each clipped to its own band and drawn `scale` times
 // its size (setPageScale); with a recording path, also records each page's drawing into that file
 // (RecordedPages), clipped to the band as well (played, that clip is the page's rectangle).
@@ -202,8 +246,10 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& 
     const int pages = std::max(1, document.pageCount());
     const double pageHeight = kPageHeight / scale;
     LinesAboveBands above(document, recorder ? pages : 0, pageHeight);
+    ParagraphsAcrossPages across(document, pages, pageHeight);
     for (int page = 0; page < pages; ++page) {
         if (page > 0) writer.newPage();
+        if (!recorder) across.lastDrawingOf(page);
         const QRectF band(0, page * pageHeight, kPageWidth / scale, pageHeight);
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = band;
@@ -219,6 +265,7 @@ bool paintPages(QPdfWriter& writer, QTextDocument& document, const std::string& 
         pageRecorder.scale(scale, scale);
         pageRecorder.translate(0, -band.top());
         pageRecorder.setClipRect(band);
+        across.lastDrawingOf(page);
         {
             const LinesAboveBands::Moved moved = above.movedAbove(page);
             drawTiled(pageRecorder, context);
@@ -532,7 +579,7 @@ TextPages::TextPages(TextPages&&) noexcept = default;
 TextPages& TextPages::operator=(TextPages&&) noexcept = default;
 
 bool TextPages::cut(const std::string& bytes, std::string* refusal, std::vector<ReplacedCharacter>* replaced,
-                    std::string* unreadable) {
+                    std::string* unreadable, std::vector<WordCut>* cuts) {
     Impl& m = *m_impl;
     m = Impl();
     QString decoded;
@@ -562,7 +609,17 @@ bool TextPages::cut(const std::string& bytes, std::string* refusal, std::vector<
     int row = 0;
     bool pageBreak = false;  // a form feed was read: the next line starts a page
     m.pageFirstLines.push_back(0);
-    auto addLine = [&](const QString& line, qsizetype from, qsizetype length) {
+    // A word cut at a line's edge is listed (`cuts`) by the middle of the piece's last letter and of
+    // the next piece's first, in points from its page's top left, as the PDF places them.
+    std::vector<WordCut> cutWords;
+    bool cutBefore = false;  // the line added last ends in a piece of a word the next one goes on with
+    const auto middleOf = [&](QStringView line, qsizetype letter, double& x, double& y) {
+        const double before = metrics.horizontalAdvance(line.left(letter).toString()),
+                     through = metrics.horizontalAdvance(line.left(letter + 1).toString());
+        x = (m.margin + (before + through) / 2) * 72.0 / kDpi;
+        y = (m.margin + double(row - 1) * m.lineSpacing + m.ascent / 2) * 72.0 / kDpi;
+    };
+    auto addLine = [&](const QString& line, qsizetype from, qsizetype length, bool cutAfter = false) {
         if (row == rows || pageBreak) {
             m.pageFirstLines.push_back(m.lines.size());
             row = 0;
@@ -571,6 +628,18 @@ bool TextPages::cut(const std::string& bytes, std::string* refusal, std::vector<
         m.lines.emplace_back(m.chars.size(), length);
         m.chars.append(QStringView(line).mid(from, length));
         ++row;
+        const int page = int(m.pageFirstLines.size()) - 1;
+        if (cutBefore) {
+            WordCut& cut = cutWords.back();
+            cut.nextPage = page;
+            middleOf(QStringView(line).mid(from, length), 0, cut.nextX, cut.nextY);
+        }
+        cutBefore = cutAfter && length > 0;
+        if (cutBefore) {
+            WordCut& cut = cutWords.emplace_back();
+            cut.page = page;
+            middleOf(QStringView(line).mid(from, length), length - 1, cut.x, cut.y);
+        }
     };
     auto refuse = [&](const std::string& why) {
         if (refusal) *refusal = why;
@@ -585,7 +654,7 @@ bool TextPages::cut(const std::string& bytes, std::string* refusal, std::vector<
             return refuse("a line of " + std::to_string(i - lineStart) + " characters (at most " +
                           std::to_string(kMaxTextLineCharacters) + ")");
         // Tabs become blanks to the next multiple of 8; the line breaks after the last blank
-        // that fits, else at the edge.
+        // that fits, else (a word longer than a line) at the edge.
         QString line;
         for (qsizetype j = lineStart; j < i; ++j) {
             if (text[j] == QLatin1Char('\t'))
@@ -594,12 +663,23 @@ bool TextPages::cut(const std::string& bytes, std::string* refusal, std::vector<
                 line.append(text[j]);
         }
         qsizetype from = 0;
+        const auto blankAt = [&line](qsizetype at) {
+            return at >= line.size() || line[at] == QLatin1Char(' ');
+        };
         while (line.size() - from > columns) {
             qsizetype cut = from + columns;
-            while (cut > from && line[cut] != QLatin1Char(' ')) --cut;
-            cut = cut > from ? cut + 1 : from + columns;
-            addLine(line, from, cut - from);
-            from = cut;
+            while (cut > from && !blankAt(cut)) --cut;
+            if (cut > from) {
+                addLine(line, from, cut + 1 - from);
+                from = cut + 1;
+            } else if (blankAt(from) && blankAt(from + columns + 1)) {
+                // A blank, then a word as long as a line: the word starts the next line whole.
+                addLine(line, from, 1);
+                from += 1;
+            } else {
+                addLine(line, from, columns, true);
+                from += columns;
+            }
         }
         addLine(line, from, line.size() - from);
         if (m.pageFirstLines.size() > std::size_t(kMaxTextPages))
@@ -608,6 +688,7 @@ bool TextPages::cut(const std::string& bytes, std::string* refusal, std::vector<
         lineStart = i + 1;
     }
     m.pageFirstLines.push_back(m.lines.size());
+    if (cuts) *cuts = std::move(cutWords);
     // The lines hold the text's U+FFFDs in its order: each is the next of the originals.
     if (replaced) {
         std::size_t nextOriginal = 0;
@@ -648,9 +729,10 @@ bool TextPages::paint(int page, QPainter& painter, double left, double top, doub
 }
 
 bool layoutText(const std::string& bytes, const std::string& pdfPath, std::string* refusal,
-                std::vector<ReplacedCharacter>* replaced, std::string* unreadable) {
+                std::vector<ReplacedCharacter>* replaced, std::string* unreadable,
+                std::vector<WordCut>* cut) {
     TextPages pages;
-    if (!pages.cut(bytes, refusal, replaced, unreadable)) return false;
+    if (!pages.cut(bytes, refusal, replaced, unreadable, cut)) return false;
     QPdfWriter writer(QString::fromStdString(pdfPath));
     writer.setResolution(kDpi);
     writer.setPageLayout(

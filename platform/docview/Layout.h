@@ -26,10 +26,10 @@ struct ReplacedCharacter {
     char32_t character = 0;
 };
 
-// A word the layout cut across lines, being wider than its cell can be at the least scale a page
-// is drawn at: the middle of the last letter of one piece (at its line's end) and of the first
-// letter of the next piece (at the next line's start), each a page from 0 and points from that
-// page's top left. A word cut into three pieces gives two.
+// A word the layout cut across lines, being wider than its line can ever be (a text's line, or an
+// HTML cell at the least scale a page is drawn at): the middle of the last letter of one piece (at its line's
+// end) and of the first letter of the next piece (at the next line's start), each a page from 0 and points
+// from that page's top left. A word cut into three pieces gives two.
 struct WordCut {
     int page = 0;
     double x = 0, y = 0;
@@ -44,11 +44,11 @@ inline constexpr long long kMaxTextPages = 5000;
 // Text (read as the suite reads every user's text file, plat::text::EncodingScan: UTF-16 with
 // its mark, UTF-8, else Windows-1252; one that cannot be read for sure is refused) in Liberation Mono
 // 10 pt on Letter pages with 1-inch margins, tabs of 8; a line breaks after the last blank that
-// fits, else at the edge, and a form feed starts a page. Characters outside the Basic
-// Multilingual Plane are drawn as their compatibility form, else as U+FFFD. The pages are cut
-// once and can then be drawn onto any painter: the layout program draws them into its PDF, and
-// printing draws them straight onto the printer, so that the printed page holds its letters as
-// text in the font (a PDF page played through a painter gives every glyph as an outline).
+// fits, else (a word longer than a line) at the edge, and a form feed starts a page. Characters
+// outside the Basic Multilingual Plane are drawn as their compatibility form, else as U+FFFD. The pages are
+// cut once and can then be drawn onto any painter: the layout program draws them into its PDF, and printing
+// draws them straight onto the printer, so that the printed page holds its letters as text in the font (a PDF
+// page played through a painter gives every glyph as an outline).
 class TextPages {
 public:
     TextPages();
@@ -60,9 +60,10 @@ public:
     // refuses it, with `refusal` saying why, or when it cannot be read for sure, with
     // `unreadable` saying why (the bytes that are not of its encoding, with their lines); then
     // nothing is kept. `replaced` (when given) gets each U+FFFD drawn with its page and the
-    // character it stands for.
+    // character it stands for, `cuts` (when given) each word cut at a line's edge.
     bool cut(const std::string& bytes, std::string* refusal = nullptr,
-             std::vector<ReplacedCharacter>* replaced = nullptr, std::string* unreadable = nullptr);
+             std::vector<ReplacedCharacter>* replaced = nullptr, std::string* unreadable = nullptr,
+             std::vector<WordCut>* cuts = nullptr);
     int pageCount() const;
     // Draws a page (from 0) scaled into a rectangle of the painter's coordinates, black on
     // nothing: what the laid-out PDF shows of it. False for a page that is not there.
@@ -74,10 +75,12 @@ private:
 };
 
 // Lays text out as TextPages cuts it into a PDF. Each U+FFFD drawn is listed in `replaced` (when
-// given), so that the text read back can hold its character again. False when it cannot be laid
-// out, with `refusal` saying why when a bound refused it, `unreadable` when it cannot be read.
+// given), so that the text read back can hold its character again, and each word cut across lines
+// in `cut` (when given), so that the words read back can hold it whole. False when it cannot be
+// laid out, with `refusal` saying why when a bound refused it, `unreadable` when it cannot be read.
 bool layoutText(const std::string& bytes, const std::string& pdfPath, std::string* refusal = nullptr,
-                std::vector<ReplacedCharacter>* replaced = nullptr, std::string* unreadable = nullptr);
+                std::vector<ReplacedCharacter>* replaced = nullptr, std::string* unreadable = nullptr,
+                std::vector<WordCut>* cut = nullptr);
 // The pages of a laid-out HTML document as the layout painted them, kept for printing: each
 // page's drawing recorded as the painter's calls, its text as strings in their fonts, each picture
 // stored once for the whole file however many elements and pages draw it (PageRecording.cpp

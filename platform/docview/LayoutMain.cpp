@@ -57,6 +57,42 @@ char g_outOfMemory[160] = "out of memory: the layout needs more memory than it m
     ::_exit(7);
 }
 
+}  // namespace
+
+// Every allocation of the program, Qt's and its libraries' included, asks these before the C
+// library's own: one refused ends the program as outOfMemory does. Qt's text layout takes a
+// paragraph's glyphs with realloc and, refused, gives the paragraph no lines, without a word:
+// a paragraph of a million words under 256 MB was laid out as one empty page and reported done.
+// No caller may go on with less than it asked for. A sanitized build has the sanitizer's
+// allocator.
+#if !defined(TESSALY_ADDRESS_SANITIZER) && !defined(TESSALY_THREAD_SANITIZER)
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* pointer, std::size_t size);
+
+void* malloc(std::size_t size) noexcept {
+    void* allocated = __libc_malloc(size);
+    if (!allocated && size > 0) outOfMemory();
+    return allocated;
+}
+
+void* calloc(std::size_t count, std::size_t size) noexcept {
+    void* allocated = __libc_calloc(count, size);
+    if (!allocated && count > 0 && size > 0) outOfMemory();
+    return allocated;
+}
+
+void* realloc(void* pointer, std::size_t size) noexcept {
+    void* allocated = __libc_realloc(pointer, size);
+    if (!allocated && size > 0) outOfMemory();
+    return allocated;
+}
+}
+#endif
+
+namespace {
+
 // The address space the layout may take, in bytes (0: not limited).
 unsigned long long g_addressSpaceLimit = 0;
 
@@ -188,8 +224,9 @@ int main(int argc, char** argv) {
         if (kind == "text") {
             std::string refusal, unreadable;
             std::vector<plat::docview::ReplacedCharacter> replaced;
-            done = plat::docview::layoutText(bytes, output, &refusal, &replaced, &unreadable);
-            std::ofstream(anchorsPath, std::ios::binary) << plat::docview::formatAnchors({}, replaced);
+            std::vector<plat::docview::WordCut> cut;
+            done = plat::docview::layoutText(bytes, output, &refusal, &replaced, &unreadable, &cut);
+            std::ofstream(anchorsPath, std::ios::binary) << plat::docview::formatAnchors({}, replaced, cut);
             if (!refusal.empty()) {
                 std::fprintf(stderr, "refused: %s\n", refusal.c_str());
                 return 5;

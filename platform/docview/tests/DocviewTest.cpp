@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -854,6 +855,48 @@ void expectWordsEveryWay(const std::map<std::string, int>& expected, const Words
 
 }  // namespace
 
+// One paragraph of a million words (5 MB) needs more than 256 MB to lay out: the layout program
+// ends with its code for that, and the document is too large to show. Qt's text layout, its memory
+// refused, gave the paragraph no lines, and the program reported one empty page as laid out. A
+// paragraph of 150,000 words lays out under the same cap with every word whole in the text stream:
+// the long text is broken into runs between its words, never within one.
+TEST_F(Docview, AParagraphBeyondTheLayoutsMemoryCapIsOutOfMemoryNeverAnEmptyPage) {
+    if (testsupport::kBuiltWithAddressSanitizer)
+        GTEST_SKIP() << "no process of an AddressSanitizer build can cap its address space";
+    dv::Settings settings;
+    settings.scratchRoot = scratch.string();
+    settings.convertSeconds = 120;
+    settings.layoutMemoryMegabytes = 256;
+    ASSERT_TRUE(dv::init(settings));
+    const auto paragraph = [](int words, const std::function<std::string(int)>& word) {
+        std::string html = "<html><body><p>";
+        for (int i = 0; i < words; ++i) html += word(i) + " ";
+        return html + "</p></body></html>";
+    };
+    dv::Handle doc = 0;
+    const std::string million = paragraph(1000000, [](int i) {
+        const char letters[] = {char('a' + i % 10), char('a' + i / 10 % 10), char('a' + i / 100 % 10),
+                                char('a' + i / 1000 % 10), 0};
+        return std::string(letters);
+    });
+    EXPECT_EQ(open("million.html", million, doc), dv::kOutOfMemory);
+    EXPECT_EQ(
+        dv::errorDetails(),
+        "The document is too large to show: the layout needs more than the 256 MB of memory it may take.");
+
+    const std::string fits = paragraph(150000, [](int i) { return "word" + std::to_string(i); });
+    ASSERT_EQ(open("fits.html", fits, doc), dv::kOk) << dv::errorDetails();
+    int pages = 0;
+    ASSERT_EQ(dv::pageCount(doc, pages), dv::kOk);
+    EXPECT_GT(pages, 300);
+    std::uint32_t length = 0;
+    ASSERT_EQ(dv::textLength(doc, length), dv::kOk);
+    const std::map<std::string, int> read = wordCounts(text(doc, 0, length));
+    EXPECT_EQ(read.size(), 150000u);
+    EXPECT_EQ(differingWords(wordCounts(markupWords(fits)), read), "");
+    dv::closeDocument(doc);
+}
+
 // HTML exhibits with tables (mail saved as HTML is mostly tables) keep every word: laid out, in
 // the text stream the view searches, in the word export the bundle's index is made from, and
 // printed. Their tables' cells are given padding so that cells never read as one word; made
@@ -961,6 +1004,52 @@ TEST_F(Docview, HtmlLayoutCostGrowsWithItsPagesNotTheirSquare) {
     EXPECT_GE(pages.pageCount(), 1500);
     EXPECT_LT(recorded, 4.5 * alone) << pages.pageCount() << " pages laid out in " << alone
                                      << " s, with their recording in " << recorded << " s";
+}
+
+// A paragraph running across hundreds of pages costs the layout program about what its words cost
+// it in paragraphs of a hundred: 150,000 words in one paragraph and in 1,500, each laid out with
+// its recording (which draws every page twice), 1.5 to 2.5 times here (the one paragraph's glyphs
+// are one array that grows). Drawing a page of the long paragraph made its scripts anew from its
+// whole text and dropped them afterwards, a cost that grew with the square of its length: 16
+// times (200,000 words: 29 times; 300,000: 61 s). The bound of 6 lies between, more than twice
+// from each. The program's CPU is a child's of this process, each document's the least of two
+// runs (the second of other content, a comment added, as a document is laid out once per content).
+TEST_F(Docview, ALongParagraphCostsWhatItsWordsCostInShortOnes) {
+    if (testsupport::kBuiltWithAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's cost differs between the two documents";
+    const auto html = [](int words, int perParagraph, int run) {
+        std::string html = "<html><body><!-- run " + std::to_string(run) + " --><p>";
+        for (int i = 0; i < words; ++i)
+            html += "word" + std::to_string(i) + (i % perParagraph == perParagraph - 1 ? "</p><p>" : " ");
+        return html + "</p></body></html>";
+    };
+    // The CPU of this process's children that have ended.
+    const auto childrenCpuSeconds = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_CHILDREN, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    int pages = 0;
+    const auto layoutCost = [&](const std::string& name, const std::string& document) {
+        const double started = childrenCpuSeconds();
+        dv::Handle doc = 0;
+        EXPECT_EQ(open(name, document, doc), dv::kOk) << dv::errorDetails();
+        const double cost = childrenCpuSeconds() - started;
+        dv::pageCount(doc, pages);
+        dv::closeDocument(doc);
+        return cost;
+    };
+    constexpr int kWords = 150000;
+    double one = 1e9, many = 1e9;
+    for (int run = 0; run < 2; ++run) {
+        one = std::min(one, layoutCost("one.html", html(kWords, kWords, run)));
+        many = std::min(many, layoutCost("many.html", html(kWords, 100, run)));
+    }
+    std::printf("%d pages: one paragraph %.2f s, paragraphs of 100 words %.2f s of the layout's CPU\n", pages,
+                one, many);
+    EXPECT_GE(pages, 300);
+    EXPECT_LT(one, 6 * many);
 }
 
 // Elements under one background picture cost the layout about what their text costs, and the
@@ -1438,6 +1527,102 @@ TEST_F(Docview, AWordWiderThanThePageIsCutAcrossLinesAndReadWhole) {
     EXPECT_EQ(joined, longWord + longWord);
     EXPECT_GE(std::count(pieces.begin(), pieces.end(), ' '), 4) << "the word was not cut: " << pieces;
     dv::closeDocument(doc);
+}
+
+// A word longer than a line of a text exhibit is cut at the line's edge, and only such a word: the
+// text stream and the word export hold it whole (a search for it finds it), the view has a box for
+// each of its pieces within that word, and the print holds its pieces in their order. One word is
+// cut within a page, one across a page's end; the words about them stay whole.
+TEST_F(Docview, AWordLongerThanATextLineIsCutAcrossLinesAndReadWhole) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("text-cut");
+    std::string within, across;
+    for (int i = 0; i < 40; ++i) within += "abcdefghij";
+    for (int i = 0; i < 80; ++i) across += "jihgfedcba";
+    std::string text = "Q. Spell it for the record, please.\nA. Yes: " + within + " is the word.\n";
+    for (int line = 0; line < 44; ++line) text += "Q. Line " + std::to_string(line) + " of the transcript.\n";
+    text += "A. " + across + " (the second)\f Second page.\n";
+    const auto path = folder / "transcript.txt";
+    testsupport::writeFile(path, text);
+    const std::map<std::string, int> expected = wordCounts(text);
+    const WordsRead read = readEveryWay(path, folder);
+    ASSERT_NE(read.doc, 0u);
+    const dv::Handle doc = read.doc;
+    EXPECT_EQ(read.pages, 3);
+    expectWordsEveryWay(expected, read, false);
+
+    // The view: each word's boxes, on the page it starts on, cover its letters.
+    for (const std::string& word : {within, across}) {
+        SCOPED_TRACE(word.substr(0, 10));
+        const std::size_t at = read.stream.find(word);
+        ASSERT_NE(at, std::string::npos);
+        int page = -1;
+        ASSERT_EQ(dv::pageOfOffset(doc, std::uint32_t(at), page), dv::kOk);
+        std::vector<dv::WordRect> boxes;
+        ASSERT_EQ(dv::pageWords(doc, page, boxes), dv::kOk);
+        std::size_t covered = 0, pieces = 0;
+        for (const dv::WordRect& box : boxes)
+            if (box.start >= at && box.start < at + word.size()) covered += box.length, ++pieces;
+        EXPECT_EQ(covered, word.size());
+        EXPECT_GE(pieces, word == within ? 2u : 1u);
+        if (word == across) EXPECT_EQ(page, 0) << "the word does not cross the page's end";
+    }
+    int secondPage = -1;
+    ASSERT_EQ(dv::pageOfOffset(doc, std::uint32_t(read.stream.find("(the second)")), secondPage), dv::kOk);
+    EXPECT_EQ(secondPage, 1) << "the word does not cross the page's end";
+
+    // The print: the pieces (words of the long words' letters alone) in their order make the two
+    // words; every other word is printed whole.
+    std::string pieces, others;
+    std::istringstream printed(read.printed);
+    for (std::string word; printed >> word;)
+        (word.find_first_not_of("abcdefghij") == std::string::npos ? pieces : others) += word + " ";
+    std::map<std::string, int> expectedOthers = expected;
+    expectedOthers.erase(within);
+    expectedOthers.erase(across);
+    EXPECT_EQ(differingWords(expectedOthers, wordCounts(others)), "") << "the print";
+    std::string joined;
+    for (const char letter : pieces)
+        if (letter != ' ') joined += letter;
+    EXPECT_EQ(joined, within + across);
+    EXPECT_GE(std::count(pieces.begin(), pieces.end(), ' '), 16) << "the words were not cut: " << pieces;
+    dv::closeDocument(doc);
+}
+
+// A text's word is cut across lines only where it is longer than a line: a word as long as a line
+// starts the next line whole, whatever blanks stand before it (two blanks at the line's end left
+// the next line starting with one, and the word was cut a letter short of its end); one letter
+// more, and it is cut once.
+TEST_F(Docview, OnlyAWordLongerThanATextLineIsCut) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("text-line");
+    const std::string pdf = (folder / "laid.pdf").string();
+    const auto cutsOf = [&pdf](const std::string& text) {
+        std::vector<dv::WordCut> cuts;
+        EXPECT_TRUE(dv::layoutText(text, pdf, nullptr, nullptr, nullptr, &cuts));
+        return cuts.size();
+    };
+    // A line's letters: the first piece of a word far longer than a line.
+    cutsOf(std::string(1000, 'x'));
+    const std::string bytes = testsupport::readFile(pdf);
+    const auto laid =
+        plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ASSERT_TRUE(laid);
+    const std::size_t columns = laid->words(0).at(0).text.size();
+    ASSERT_GT(columns, 60u);
+    const std::string line(columns, 'w');
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t cuts;
+    } cases[] = {
+        {"a line's word", line, 0},
+        {"a letter more", line + "w", 1},
+        {"after a word", "ab " + line, 0},
+        {"after two blanks at the edge", std::string(columns, 'y') + "  " + line, 0},
+        {"a letter more after two blanks", std::string(columns, 'y') + "  " + line + "w", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cutsOf(c.text + "\n"), c.cuts) << c.name;
 }
 
 // A table whose columns of whole words need the page drawn smaller than the least scale (twelve

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "platform/docview/HtmlFlatten.h"
 
 namespace {
@@ -38,6 +40,31 @@ TEST(HtmlFlatten, DeepElementsAndLongRunsAreBounded) {
     EXPECT_EQ(report.runs, 1);
     EXPECT_EQ(count(flat, "<br>"), 3);
     EXPECT_NE(flat.find("deep text"), std::string::npos);
+}
+
+// A long run of words is broken between two words, never within one: pieces of the run end at
+// its blanks, each of them whole words (UTF-8 letters of two bytes among them).
+TEST(HtmlFlatten, ALongRunIsBrokenBetweenItsWords) {
+    const std::string word = "caf\xC3\xA9s";
+    std::string run;
+    for (int i = 0; i < 40000; ++i) run += word + (i % 7 == 6 ? "\n" : " ");
+    plat::docview::FlattenReport report;
+    const std::string flat = plat::docview::flattenHtml(
+        "<html><head><meta charset=\"utf-8\"></head><body><p>" + run + "</p></body></html>", 8, report);
+    EXPECT_EQ(report.runs, 1);
+    ASSERT_GE(count(flat, "<br>"), 3);
+    const std::size_t from = flat.find("<p>") + 3, to = flat.find("</p>");
+    ASSERT_LT(from, to);
+    std::string words = flat.substr(from, to - from);
+    for (std::size_t at = words.find("<br>"); at != std::string::npos; at = words.find("<br>", at))
+        words.replace(at, 4, " ");
+    std::istringstream in(words);
+    int whole = 0;
+    for (std::string each; in >> each;) {
+        ASSERT_EQ(each, word) << "word " << whole;
+        ++whole;
+    }
+    EXPECT_EQ(whole, 40000);
 }
 
 TEST(HtmlFlatten, CharsetFromMetaElseWindows1252) {
