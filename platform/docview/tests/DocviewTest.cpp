@@ -1007,13 +1007,13 @@ TEST_F(Docview, HtmlLayoutCostGrowsWithItsPagesNotTheirSquare) {
 }
 
 // A paragraph running across hundreds of pages costs the layout program about what its words cost
-// it in paragraphs of a hundred: 150,000 words in one paragraph and in 1,500, each laid out with
+// it in paragraphs of a hundred: 200,000 words in one paragraph and in 2,000, each laid out with
 // its recording (which draws every page twice), 1.5 to 2.5 times here (the one paragraph's glyphs
 // are one array that grows). Drawing a page of the long paragraph made its scripts anew from its
-// whole text and dropped them afterwards, a cost that grew with the square of its length: 16
-// times (200,000 words: 29 times; 300,000: 61 s). The bound of 6 lies between, more than twice
-// from each. The program's CPU is a child's of this process, each document's the least of two
-// runs (the second of other content, a comment added, as a document is laid out once per content).
+// whole text and dropped them afterwards, a cost that grew with the square of its length: 18
+// times here (150,000 words: 10 times). The bound of 6 lies between, more than twice from each.
+// The program's CPU is a child's of this process, each document's the least of two runs (the
+// second of other content, a comment added, as a document is laid out once per content).
 TEST_F(Docview, ALongParagraphCostsWhatItsWordsCostInShortOnes) {
     if (testsupport::kBuiltWithAddressSanitizer)
         GTEST_SKIP() << "the sanitizer's cost differs between the two documents";
@@ -1040,7 +1040,7 @@ TEST_F(Docview, ALongParagraphCostsWhatItsWordsCostInShortOnes) {
         dv::closeDocument(doc);
         return cost;
     };
-    constexpr int kWords = 150000;
+    constexpr int kWords = 200000;
     double one = 1e9, many = 1e9;
     for (int run = 0; run < 2; ++run) {
         one = std::min(one, layoutCost("one.html", html(kWords, kWords, run)));
