@@ -850,7 +850,9 @@ void expectWordsEveryWay(const std::map<std::string, int>& expected, const Words
                          bool printed = true) {
     EXPECT_EQ(differingWords(expected, wordCounts(read.stream)), "") << "the text stream";
     EXPECT_EQ(differingWords(expected, wordCounts(read.exported)), "") << "the word export";
-    if (printed) EXPECT_EQ(differingWords(expected, wordCounts(read.printed)), "") << "the print";
+    if (printed) {
+        EXPECT_EQ(differingWords(expected, wordCounts(read.printed)), "") << "the print";
+    }
 }
 
 }  // namespace
@@ -1473,11 +1475,52 @@ TEST_F(Docview, HtmlWiderThanThePageKeepsEveryWordWholeOnThePage) {
         for (int page = 0; page < read.pages; ++page) {
             const PageWords shown = pageWordsShown(read.doc, page, wordHeight);
             EXPECT_EQ(shown.outside, 0) << "page " << page << ": words beyond the page";
-            if (c.fullSize) EXPECT_EQ(shown.smaller, 0) << "page " << page << ": words drawn smaller";
+            if (c.fullSize) {
+                EXPECT_EQ(shown.smaller, 0) << "page " << page << ": words drawn smaller";
+            }
         }
         dv::closeDocument(read.doc);
     }
 }
+
+namespace {
+
+// The boxes of `page`'s words that start within the `length` characters of the text stream at
+// `at`: the characters they cover, and how many they are.
+std::pair<std::size_t, std::size_t> boxesWithin(dv::Handle doc, int page, std::size_t at, std::size_t length) {
+    std::vector<dv::WordRect> boxes;
+    EXPECT_EQ(dv::pageWords(doc, page, boxes), dv::kOk);
+    std::size_t covered = 0, pieces = 0;
+    for (const dv::WordRect& box : boxes)
+        if (box.start >= at && box.start < at + length) covered += box.length, ++pieces;
+    return {covered, pieces};
+}
+
+// The print of words cut across lines: its pieces (the printed words of `letters` alone), joined
+// in their order, are `cutWords` one after the other, in at least `leastPieces` pieces; every
+// other word of `expected` is printed whole.
+void expectCutWordsPrintedInPieces(const std::string& printed, std::map<std::string, int> expected,
+                                   const std::vector<std::string>& cutWords, const char* letters,
+                                   std::size_t leastPieces) {
+    std::string pieces, others;
+    std::size_t count = 0;
+    std::istringstream words(printed);
+    for (std::string word; words >> word;)
+        if (word.find_first_not_of(letters) == std::string::npos)
+            pieces += word, ++count;
+        else
+            others += word + " ";
+    std::string joined;
+    for (const std::string& word : cutWords) {
+        joined += word;
+        expected.erase(word);
+    }
+    EXPECT_EQ(differingWords(expected, wordCounts(others)), "") << "the print";
+    EXPECT_EQ(pieces, joined);
+    EXPECT_GE(count, leastPieces) << "the words were not cut";
+}
+
+}  // namespace
 
 // A word wider than the page can hold is cut across lines, and only there: the text stream and the
 // word export hold it as one word, the view has a box for each of its pieces within that word, and
@@ -1503,29 +1546,14 @@ TEST_F(Docview, AWordWiderThanThePageIsCutAcrossLinesAndReadWhole) {
     // more than one.
     for (std::size_t at = read.stream.find(longWord); at != std::string::npos;
          at = read.stream.find(longWord, at + 1)) {
-        std::vector<dv::WordRect> boxes;
-        ASSERT_EQ(dv::pageWords(doc, 0, boxes), dv::kOk);
-        std::size_t covered = 0, pieces = 0;
-        for (const dv::WordRect& box : boxes)
-            if (box.start >= at && box.start < at + longWord.size()) covered += box.length, ++pieces;
+        const auto [covered, pieces] = boxesWithin(doc, 0, at, longWord.size());
         EXPECT_EQ(covered, longWord.size());
         EXPECT_GE(pieces, 2u);
     }
 
     // The print: the pieces (words of the word's letters alone) in their order make the word twice;
     // every other word is printed whole.
-    std::string pieces, others;
-    std::istringstream printed(read.printed);
-    for (std::string word; printed >> word;)
-        (word.find_first_not_of("abcdefghij") == std::string::npos ? pieces : others) += word + " ";
-    std::map<std::string, int> expectedOthers = expected;
-    expectedOthers.erase(longWord);
-    EXPECT_EQ(differingWords(expectedOthers, wordCounts(others)), "") << "the print";
-    std::string joined;
-    for (const char letter : pieces)
-        if (letter != ' ') joined += letter;
-    EXPECT_EQ(joined, longWord + longWord);
-    EXPECT_GE(std::count(pieces.begin(), pieces.end(), ' '), 4) << "the word was not cut: " << pieces;
+    expectCutWordsPrintedInPieces(read.printed, expected, {longWord, longWord}, "abcdefghij", 4);
     dv::closeDocument(doc);
 }
 
@@ -1558,14 +1586,12 @@ TEST_F(Docview, AWordLongerThanATextLineIsCutAcrossLinesAndReadWhole) {
         ASSERT_NE(at, std::string::npos);
         int page = -1;
         ASSERT_EQ(dv::pageOfOffset(doc, std::uint32_t(at), page), dv::kOk);
-        std::vector<dv::WordRect> boxes;
-        ASSERT_EQ(dv::pageWords(doc, page, boxes), dv::kOk);
-        std::size_t covered = 0, pieces = 0;
-        for (const dv::WordRect& box : boxes)
-            if (box.start >= at && box.start < at + word.size()) covered += box.length, ++pieces;
+        const auto [covered, pieces] = boxesWithin(doc, page, at, word.size());
         EXPECT_EQ(covered, word.size());
         EXPECT_GE(pieces, word == within ? 2u : 1u);
-        if (word == across) EXPECT_EQ(page, 0) << "the word does not cross the page's end";
+        if (word == across) {
+            EXPECT_EQ(page, 0) << "the word does not cross the page's end";
+        }
     }
     int secondPage = -1;
     ASSERT_EQ(dv::pageOfOffset(doc, std::uint32_t(read.stream.find("(the second)")), secondPage), dv::kOk);
@@ -1573,19 +1599,7 @@ TEST_F(Docview, AWordLongerThanATextLineIsCutAcrossLinesAndReadWhole) {
 
     // The print: the pieces (words of the long words' letters alone) in their order make the two
     // words; every other word is printed whole.
-    std::string pieces, others;
-    std::istringstream printed(read.printed);
-    for (std::string word; printed >> word;)
-        (word.find_first_not_of("abcdefghij") == std::string::npos ? pieces : others) += word + " ";
-    std::map<std::string, int> expectedOthers = expected;
-    expectedOthers.erase(within);
-    expectedOthers.erase(across);
-    EXPECT_EQ(differingWords(expectedOthers, wordCounts(others)), "") << "the print";
-    std::string joined;
-    for (const char letter : pieces)
-        if (letter != ' ') joined += letter;
-    EXPECT_EQ(joined, within + across);
-    EXPECT_GE(std::count(pieces.begin(), pieces.end(), ' '), 16) << "the words were not cut: " << pieces;
+    expectCutWordsPrintedInPieces(read.printed, expected, {within, across}, "abcdefghij", 16);
     dv::closeDocument(doc);
 }
 
