@@ -172,6 +172,11 @@ bool started(QMediaPlayer::MediaStatus status) {
 // few pictures, which a stalled back end shows before it stands.
 constexpr qint64 kPlayedOn = 250;
 
+// How far past the place the media stands a picture the window receives may lie and still be of
+// that place (ms): the window's place lags the pictures by a few at most. The window can receive
+// one of the last pictures of a play after the media was stopped and sought elsewhere.
+constexpr qint64 kPictureAhead = 1000;
+
 }  // namespace
 
 Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptions& options)
@@ -213,8 +218,12 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
         QObject::connect(d.video->videoSink(), &QVideoSink::videoFrameChanged, &d.player,
                          [this](const QVideoFrame& frame) {
                              Impl& impl = *m_impl;
-                             // The first picture from the place on.
+                             // The first picture from the place on; not one of the play before
+                             // the still was sought (the last picture of a play to the media's
+                             // end, received once the still plays from its key frame, stopped it
+                             // there, a line before its place).
                              if (impl.stillPlace < 0 || frame.startTime() < impl.stillPlace * 1000) return;
+                             if (frame.startTime() > (impl.player.position() + kPictureAhead) * 1000) return;
                              endStillApproach();
                              impl.player.pause();
                          });

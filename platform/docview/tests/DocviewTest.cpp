@@ -1487,7 +1487,8 @@ namespace {
 
 // The boxes of `page`'s words that start within the `length` characters of the text stream at
 // `at`: the characters they cover, and how many they are.
-std::pair<std::size_t, std::size_t> boxesWithin(dv::Handle doc, int page, std::size_t at, std::size_t length) {
+std::pair<std::size_t, std::size_t> boxesWithin(dv::Handle doc, int page, std::size_t at,
+                                                std::size_t length) {
     std::vector<dv::WordRect> boxes;
     EXPECT_EQ(dv::pageWords(doc, page, boxes), dv::kOk);
     std::size_t covered = 0, pieces = 0;

@@ -408,6 +408,48 @@ TEST_F(PlayerTest, APlaceSetOnStoppedMediaShowsItsPictureAndPlaysOnFromThere) {
     }
 }
 
+// The window can receive the last picture of a play to the media's end after the media was
+// stopped and sought for a still: the still plays on from its key frame to its place all the same
+// (that picture once ended the still on its key frame, a line before its place). The late picture
+// is given to the window again once the still plays from its key frame.
+TEST_F(PlayerTest, ALatePictureOfThePlayBeforeDoesNotStopAStillShortOfItsPlace) {
+    const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
+    std::string error;
+    ASSERT_TRUE(testsupport::writeNumberedClip(path, ClipFormat::Mpeg, 5.0, {}, &error)) << error;
+    std::vector<qint64> shown;  // every picture's start, made before the player (see above)
+    QVideoFrame last;           // the last picture of the play
+    Recorder client;
+    Player player(&m_window, &client, {.noAudioDevice = true});
+    player.move({0, 0, 320, 240});
+    QVideoSink* sink = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>()->videoSink();
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
+        if (!frame.isValid() || frame.startTime() < 0) return;
+        shown.push_back(frame.startTime());
+        if (frame.startTime() > 4'500'000) last = frame;
+    });
+    player.setFile(path);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return client.states.size() >= 2 || !client.errors.empty(); }));
+    ASSERT_TRUE(client.errors.empty()) << client.errors[0];
+    ASSERT_EQ(client.states.back(), 0);
+    ASSERT_TRUE(last.isValid()) << "no picture of the media's end";
+
+    const std::size_t sought = shown.size();
+    player.setPosition(1.7);
+    // The still's key frame, then the late picture.
+    ASSERT_TRUE(waitFor([&] {
+        return std::any_of(shown.begin() + sought, shown.end(),
+                           [](qint64 us) { return us >= 1'000'000 && us < 1'660'000; });
+    }));
+    sink->setVideoFrame(last);
+    ASSERT_TRUE(waitFor([&] {
+        return std::any_of(shown.begin() + sought, shown.end(),
+                           [](qint64 us) { return us >= 1'660'000 && us <= 1'700'000; });
+    })) << "the still stopped short of its place";
+    EXPECT_EQ(player.playState(), 0);
+    EXPECT_DOUBLE_EQ(player.position(), 1.7);
+}
+
 // Media that has not started by the time limit, counted from the play request, is stopped and
 // reported once, instead of a black picture without a word. Here the limit is shorter than any
 // start and leaves no time to start the media once more.
