@@ -356,10 +356,10 @@ ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
         }
         for (const std::string& spelling : SearchQuery::MarkSpellings(text)) look(spelling);
     };
-    // A transcript's word typed bare is also found where the index holds it with closing marks
-    // after it: an apostrophe («lease'»), and in an index written before such marks and dashes
-    // ended words, closing punctuation before it («notice.'») or a dash and the next word
-    // («went—i»).
+    // A transcript's word typed bare, and each word a wildcard stands for, is also found where
+    // the index holds it with closing marks after it: an apostrophe («lease'»), and in an index
+    // written before such marks and dashes ended words, closing punctuation before it
+    // («notice.'») or a dash and the next word («went—i»).
     const CWordRule rule;
     static const WordIndexLookup::WordTails closingForms{
         {{'!', '?'}, {'\x96', '\x94'}},
@@ -384,9 +384,9 @@ ESCResult CSearchClient::FindWordIds(CSearchTree* root) {
         // Spellings that differ only where the pattern reads no text walk the same words.
         std::vector<std::string> walkedPatterns;
         forEachSpelling(node->m_strText, [&](const std::string& spelling) {
-            const SWildCardPattern pattern =
-                MakeWildCardPattern(spelling.c_str(), node->m_strWildCards.c_str());
+            SWildCardPattern pattern = MakeWildCardPattern(spelling.c_str(), node->m_strWildCards.c_str());
             if (!IsRunnablePattern(pattern)) return;
+            pattern.bClosingTails = keepsMarks;
             std::string read = pattern.bSingleChar ? spelling : spelling.substr(0, pattern.nPrefixLength);
             if (std::find(walkedPatterns.begin(), walkedPatterns.end(), read) != walkedPatterns.end()) return;
             walkedPatterns.push_back(std::move(read));

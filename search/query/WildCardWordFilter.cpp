@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/text/WordRule.h"
 #include "platform/text/CharClass.h"
 #include "search/indexfiles/IndexLookups.h"
 #include "search/query/HitRanges.h"
@@ -18,6 +19,15 @@ char WildCardAt(const SWildCardPattern& pattern, std::size_t position) {
         return c == '%' || c == '_' ? c : ' ';
     }
     return position < pattern.nWildCards ? pattern.pWildCards[position] : ' ';
+}
+
+// The word is its first `length` characters, which end where the word rule ends a word, followed
+// by a closing tail.
+bool EndsInClosingTail(std::string_view word, std::size_t length) {
+    static const CWordRule rule;
+    // Most words a walk meets go on with a letter or a digit, which begins no such tail.
+    if (rule.IsWordLetter(word[length])) return false;
+    return rule.WordEnd(word, 0, length) == length && rule.IsClosingTail(word.substr(length));
 }
 
 }  // namespace
@@ -64,7 +74,8 @@ int ComparePattern(const SWildCardPattern& pattern, std::string_view word, const
             if (diff != 0) return diff;
         }
         if (text.size() == word.size()) return 0;
-        return word.size() < text.size() ? 1 : -1;
+        if (word.size() < text.size()) return 1;
+        return pattern.bClosingTails && EndsInClosingTail(word, text.size()) ? 0 : -1;
     }
     return order.comparePrefix(text.substr(0, prefix), word, prefix);
 }
@@ -88,17 +99,23 @@ bool CWildCardWordFilter::Run(const SWildCardPattern& pattern, CMatchedWordList&
         }
     }
     SWildCardPattern fullPattern = pattern;
-    if (pattern.bSingleChar) fullPattern.nPrefixLength = static_cast<int>(std::strlen(pattern.pText));
+    // What the full pattern matches is the word's first characters, which the noise words are
+    // looked up as: a noise word followed by a closing tail is none the less a noise word.
+    std::size_t matched = std::string_view::npos;
+    if (pattern.bSingleChar) {
+        matched = std::strlen(pattern.pText);
+        fullPattern.nPrefixLength = static_cast<int>(matched);
+    }
     if (!Next()) return true;
     while (Matches(prefixPattern)) {
-        if ((!pattern.bSingleChar || Matches(fullPattern)) && IsNotExcluded()) EmitCurrent(words);
+        if ((!pattern.bSingleChar || Matches(fullPattern)) && IsNotExcluded(matched)) EmitCurrent(words);
         if (!step() || !Next()) break;
     }
     return true;
 }
 
-bool CWildCardWordFilter::IsNotExcluded() {
-    const std::string word(GetCurrentText());
+bool CWildCardWordFilter::IsNotExcluded(std::size_t length) {
+    const std::string word(GetCurrentText().substr(0, length));
     const auto& noise = m_NoiseWords.GetWords();
     if (noise.count(word)) return false;
     if (m_Order.kind() == WordTextOrder::Kind::CaseInsensitive && noise.count(plat::text::toLower(word)))

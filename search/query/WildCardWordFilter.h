@@ -32,6 +32,15 @@ struct SWildCardPattern {
     // Every '_' of the text is a wildcard and it holds no '%': the full comparison need not look
     // where the wildcards stand.
     bool bPlainUnderscores = true;
+    // The words are a transcript's, which keep their marks: a word the full pattern matches
+    // followed by an apostrophe or closing punctuation, or by a dash and the next word
+    // (CWordRule::IsClosingTail), matches too, as the word typed bare finds such words: «lea_e»
+    // finds «lease'» as «lease» does, «plaintiff_» «plaintiffs'—and» as «plaintiffs» does. The
+    // characters the full pattern matches end where the word rule ends a word (CWordRule::
+    // WordEnd), so that an index written before answers as one written now: «plaintiffs_» finds
+    // «plaintiffs'—and» as it finds «plaintiffs'», while «notice_» does not find «notice.'» nor
+    // «went_» «went—i», since «notice» and «went» are the words there.
+    bool bClosingTails = false;
 };
 
 // The pattern of a term's text and, when given, where its wildcards stand (SWildCardPattern::
@@ -42,8 +51,9 @@ bool IsRunnablePattern(const SWildCardPattern& pattern);
 
 // 0 when the word matches the pattern, else the sign of the first difference, in the word
 // order of the table: with the full pattern (prefix length = text length, holding '_') the
-// lengths must be equal, '_' matches any character and a '%' wildcard none; otherwise the word
-// must begin with the pattern's prefix.
+// lengths must be equal, or with bClosingTails the rest of a longer word a closing tail, '_'
+// matches any character and a '%' wildcard none; otherwise the word must begin with the
+// pattern's prefix.
 int ComparePattern(const SWildCardPattern& pattern, std::string_view word, const WordTextOrder& order);
 
 // The walk that expands a pattern into the words of a sorted word table, leaving out noise
@@ -69,9 +79,10 @@ public:
     // how many more were walked; its false stops the walk (the words so far are kept).
     bool Run(const SWildCardPattern& pattern, CMatchedWordList& words,
              const std::function<bool(std::size_t)>* walked = nullptr);
-    // The current word is not a noise word. For a table in the case-insensitive order its
-    // lower-case form is looked up too, since the table keeps spellings such as "The".
-    bool IsNotExcluded();
+    // The current word, or its first `length` characters, is not a noise word. For a table in
+    // the case-insensitive order its lower-case form is looked up too, since the table keeps
+    // spellings such as "The".
+    bool IsNotExcluded(std::size_t length = std::string_view::npos);
 
 protected:
     const CNoiseWordSet& m_NoiseWords;

@@ -643,6 +643,22 @@ const std::vector<EdgeWordCase>& edgeWordCases() {
         {"well-known", "3:7"},
         {"known", ""},
         {"3-5", "3:7"},
+        // a wildcard meets what each word it stands for meets typed bare: * one character, ! any
+        // ending
+        {"lea*e", "1:1 1:2 1:3 2:1 2:2 2:3"},
+        {"plaintiff*", "1:4 1:5 2:4 2:5 3:5"},
+        {"r*om", "3:3 3:4"},
+        {"n*tice", "1:7 2:7"},
+        {"certainl*", "1:7 2:7"},
+        {"wen*", "3:1 3:2"},
+        {"plaintiff!", "1:4 1:5 2:4 2:5 3:5"},
+        // what a * stands for before such a tail ends where the word rule ends a word: «went—I»
+        // and «notice.’» hold no word one character longer than «went» and «notice», whatever
+        // an index written before holds of them; «no» is a noise word whatever follows it
+        {"went*", ""},
+        {"notice*", ""},
+        {"plaintiffs*", "1:4 2:4 3:5", ""},
+        {"n*", "3:6", ""},
     };
     return cases;
 }
@@ -669,11 +685,11 @@ std::string foundByFind(CSearchVX& index, const std::vector<std::vector<std::str
 }
 
 // A word typed bare finds it whatever quotes, apostrophes and closing punctuation stand at its
-// edges, straight or curly; typed with the apostrophe it finds the apostrophe's forms; phrases and
-// proximity take such words as plain ones; a closed-up em dash or two hyphens part two words, a
-// single hyphen or en dash and an apostrophe inside keep one: in a transcript's index, a native
-// document's, Edit > Find, and a transcript's index written before, which misses only the words
-// after a dash.
+// edges, straight or curly, and so does a wildcard that stands for it; typed with the apostrophe it
+// finds the apostrophe's forms; phrases and proximity take such words as plain ones; a closed-up
+// em dash or two hyphens part two words, a single hyphen or en dash and an apostrophe inside keep
+// one: in a transcript's index, a native document's, Edit > Find, and a transcript's index written
+// before, which misses only the words after a dash.
 TEST(MarkedWords, AWordIsFoundWhateverQuotesAndDashesStandAtItsEdges) {
     const auto [transcript, document] = indexesOf("edgewords", kQuotedAndDashed);
     ASSERT_TRUE(transcript && document);
