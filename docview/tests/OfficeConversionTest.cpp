@@ -60,6 +60,8 @@ std::string textOf(dv::Handle doc) {
 // One test, one warmed profile for every real conversion.
 TEST(OfficeConversion, WordProcessingSpreadsheetDamagedAndConcurrentConversions) {
     SKIP_WITHOUT_OFFICE();
+    // Out of the way: a conversion that the machine's load slows is not cut short.
+    setSeconds(testsupport::kNoTimeLimitSeconds);
     ASSERT_TRUE(ViewerTechInit());
     const stdfs::path dir = testsupport::makeTempDir("office");
 

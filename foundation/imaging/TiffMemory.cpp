@@ -73,10 +73,13 @@ void UnmapProc(thandle_t, void*, toff_t) {}
 // of 16-bit RGBA, more than the tiles writers give a small picture.
 constexpr std::uint64_t kDecodeFloorBytes = std::uint64_t{16} << 20;
 
-// Whether decoding the current image stays within what a picture of its size needs (see
-// ReadTiffRgba); the cause of a refusal goes to libtiff's error handler.
-bool DecodeIsBounded(TIFF* tiff, std::uint32_t width, std::uint32_t height) {
-    constexpr const char* kModule = "ReadTiffRgba";
+constexpr const char* kModule = "ReadTiffRgba";
+
+// Whether decoding the current image stays within what a picture of its size needs and within
+// what a picture of `maxPixels` pixels may take (see ReadTiffRgba), asked of the directory's tags
+// before libtiff allocates anything for the picture; the cause of a refusal goes to libtiff's
+// error handler.
+bool DecodeIsBounded(TIFF* tiff, std::uint32_t width, std::uint32_t height, std::uint64_t maxPixels) {
     std::uint16_t samples = 1, bits = 1;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
@@ -85,11 +88,19 @@ bool DecodeIsBounded(TIFF* tiff, std::uint32_t width, std::uint32_t height) {
                       unsigned{samples}, kMaxTiffSamplesPerPixel);
         return false;
     }
+    // In floating point: a bogus bit depth must not wrap the product round.
+    const double pictureBytes = double(width) * double(height) * samples * bits / 8;
+    const double maxPictureBytes = double(maxPixels) * kMaxTiffBytesPerPixel;
+    if (pictureBytes > maxPictureBytes) {
+        TIFFErrorExtR(tiff, kModule,
+                      "%u x %u pixels of %u samples of %u bits: %.0f bytes decoded, more than the %.0f "
+                      "a picture may take here",
+                      width, height, unsigned{samples}, unsigned{bits}, pictureBytes, maxPictureBytes);
+        return false;
+    }
     const bool tiled = TIFFIsTiled(tiff) != 0;
     // Zero when libtiff finds the size beyond its own arithmetic.
     const std::uint64_t unit = tiled ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
-    // In floating point: a bogus bit depth must not wrap the product round.
-    const double pictureBytes = double(width) * double(height) * samples * bits / 8;
     if (unit == 0 || (double(unit) > pictureBytes && unit > kDecodeFloorBytes)) {
         TIFFErrorExtR(tiff, kModule, "a %s of %llu bytes for a picture of %u x %u pixels of %u samples",
                       tiled ? "tile" : "strip", static_cast<unsigned long long>(unit), width, height,
@@ -120,7 +131,13 @@ bool ReadTiffRgba(TIFF* tiff, std::uint64_t maxPixels, std::uint32_t& width, std
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     const std::uint64_t pixels = std::uint64_t{width} * height;
-    if (pixels == 0 || pixels > maxPixels || !DecodeIsBounded(tiff, width, height)) return false;
+    if (pixels == 0) return false;
+    if (pixels > maxPixels) {
+        TIFFErrorExtR(tiff, kModule, "%u x %u pixels: more than the %llu a picture may have here", width,
+                      height, static_cast<unsigned long long>(maxPixels));
+        return false;
+    }
+    if (!DecodeIsBounded(tiff, width, height, maxPixels)) return false;
     raster.resize(static_cast<std::size_t>(pixels));
     if (TIFFReadRGBAImage(tiff, width, height, raster.data(), 0)) return true;
     raster.clear();

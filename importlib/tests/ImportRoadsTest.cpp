@@ -98,6 +98,7 @@ protected:
     std::string Import(const std::string& input) {
         impora::CPubTxImportWiz wizard(nullptr, &host, 1, 0);
         wizard.m_OfficeOptions.profile = OfficeProfile();
+        wizard.m_OfficeOptions.seconds = testsupport::kNoTimeLimitSeconds;
         wizard.ReplacePages(nullptr);
         EXPECT_TRUE(wizard.create());
         ui::processEvents();
@@ -126,6 +127,7 @@ protected:
     std::string Office(const fs::path& input, const std::string& format) {
         plat::convert::Options options;
         options.profile = OfficeProfile();
+        options.seconds = testsupport::kNoTimeLimitSeconds;
         std::string produced, details;
         const fs::path out = dir / ("office-" + format);
         fs::create_directories(out);

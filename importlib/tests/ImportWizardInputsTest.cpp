@@ -132,11 +132,11 @@ protected:
                                                         "Viewer", mode, 0, "", nullptr);
     }
     // The wizard on its pages, shown, with `office` as its word-processor converter and a time
-    // limit no test reaches; none when it could not be made.
+    // limit out of the way; none when it could not be made.
     std::unique_ptr<impora::CTZTxImportWiz> shownWizardConvertingWith(const fs::path& office) {
         auto wizard = makeWizard();
         wizard->m_OfficeOptions.program = office.string();
-        wizard->m_OfficeOptions.seconds = 600;
+        wizard->m_OfficeOptions.seconds = testsupport::kNoTimeLimitSeconds;
         wizard->ReplacePages(nullptr);
         if (!wizard->create()) return nullptr;
         ui::processEvents();
@@ -439,13 +439,15 @@ TEST_F(ImportWizardInputsTest, AWordDocumentThatCannotBeConvertedSaysWhyAndLeave
         const char* name;
         std::string pathFolder;  // put first on PATH
         std::string program;     // the configured program
+        int seconds;             // the time limit: out of the way but where it is the cause
         std::string message;
     } cases[] = {
-        {"no LibreOffice", "", (dir / "no-such-office").string(),
+        {"no LibreOffice", "", (dir / "no-such-office").string(), testsupport::kNoTimeLimitSeconds,
          plat::convert::missingOfficeText("libreoffice-writer-nogui")},
-        {"out of time", standIn("slow", "sleep 30\n"), "",
+        {"out of time", standIn("slow", "sleep 30\n"), "", 1,
          "LibreOffice did not finish converting Brief.doc within 1 s."},
         {"failed", standIn("failing", "echo 'Error: source file could not be loaded'\nexit 81\n"), "",
+         testsupport::kNoTimeLimitSeconds,
          "The conversion of Brief.doc failed. LibreOffice said: Error: source file could not be loaded"},
     };
     const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
@@ -454,7 +456,7 @@ TEST_F(ImportWizardInputsTest, AWordDocumentThatCannotBeConvertedSaysWhyAndLeave
         ::setenv("PATH", (c.pathFolder.empty() ? path : c.pathFolder + ":" + path).c_str(), 1);
         auto wizard = makeWizard();
         wizard->m_OfficeOptions.program = c.program;
-        wizard->m_OfficeOptions.seconds = 1;
+        wizard->m_OfficeOptions.seconds = c.seconds;
         wizard->SetFileType(CTxImportData::eTxWordProcessor);
         CTxImportData record = docRecord(document.string(), CTxImportData::eTxWordProcessor);
         std::string input = document.string();

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <fcntl.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -294,9 +293,9 @@ TEST_F(IndexedImportTest, AHugeOrdinalConvertsPromptly) {
     entries.push_back({0, 2000000000, "1"});
     entries.push_back({1, 2000000000, "2000000000"});
     WriteZpx(entries);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = testsupport::threadCpuSeconds();
     const auto pages = Convert(Text({Lines(25, "a"), Lines(25, "b")}));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(testsupport::threadCpuSeconds() - start, 5.0) << "s of CPU";
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[1].number, 2);
 

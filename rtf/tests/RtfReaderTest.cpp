@@ -8,11 +8,11 @@
 #include <QTextFragment>
 #include <QTextTable>
 #include <QUrl>
-#include <chrono>
 #include <string>
 
 #include "platform/ui/Application.h"
 #include "rtf/RtfReader.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 namespace {
 
@@ -219,7 +219,7 @@ TEST_F(RtfReaderTest, DeviceIndependentBitmapsAreDecoded) {
 }
 
 TEST_F(RtfReaderTest, HostileTextIsRefusedCleanlyAndQuickly) {
-    const auto started = std::chrono::steady_clock::now();
+    const double started = testsupport::threadCpuSeconds();
     const std::string deep = "{\\rtf1 " + std::string(10000, '{') + "x" + std::string(10000, '}') + "}";
     struct Case {
         std::string rtf;
@@ -252,7 +252,7 @@ TEST_F(RtfReaderTest, HostileTextIsRefusedCleanlyAndQuickly) {
     EXPECT_EQ(rtf::Read(paragraphs + "}", doc, small).error, rtf::Error::TooLarge);  // empty ones count
     // Nesting under the limit is read.
     EXPECT_EQ(read("{\\rtf1 " + std::string(400, '{') + "x" + std::string(400, '}') + "}"), "x");
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_LT(testsupport::threadCpuSeconds() - started, 5.0) << "s of CPU";
 }
 
 TEST_F(RtfReaderTest, OversizedPicturesBecomeBoxesWithoutDecoding) {

@@ -35,10 +35,22 @@ inline constexpr std::chrono::seconds kHangBound{60};
 // The same in milliseconds, for the waits that count them.
 inline constexpr int kHangBoundMs = int(std::chrono::milliseconds(kHangBound).count());
 
+// The time limit, in seconds, a test gives a program whose own limit on the clock (a conversion's,
+// a layout's) it does not test: out of the way of any load, so that a run the machine slows is not
+// cut short, and a hang is left to the test runner's limit.
+inline constexpr int kNoTimeLimitSeconds = 24 * 60 * 60;
+
 // Asks `done` until it answers true, running `between` (a window program's events, say) or else
 // sleeping a few milliseconds in between; false when the bound passed first.
 bool waitUntil(const std::function<bool()>& done, const std::function<void()>& between = {},
                std::chrono::milliseconds bound = kHangBound);
+
+// The CPU this thread has taken, in seconds: the cost of work done on it, which the machine's load
+// does not lengthen as it lengthens the time on the clock.
+double threadCpuSeconds();
+
+// The CPU of this process's children that have ended and been waited for, in seconds.
+double childrenCpuSeconds();
 
 // While it lives no private temporary folder can be made (TMPDIR lies below a file) and the
 // current folder is an empty folder of the test; both are put back when it goes.

@@ -307,7 +307,7 @@ const DibBlock* CTXAuxData::GetSignatureBitmap(int i) {
     std::uint32_t width = 0, height = 0;
     std::vector<std::uint32_t> raster;
     HDIB dib;
-    if (ReadTiffRgba(tiff, std::uint64_t{1} << 28, width, height, raster))
+    if (ReadTiffRgba(tiff, kMaxSignaturePixels, width, height, raster))
         dib = CreateDIB(static_cast<int>(width), static_cast<int>(height),
                         reinterpret_cast<const std::uint8_t*>(raster.data()), raster.size() * 4);
     TIFFClose(tiff);

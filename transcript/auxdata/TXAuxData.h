@@ -185,6 +185,10 @@ public:
     static constexpr std::uint32_t kCurrentVersion = 22;
     static constexpr int kMaxSignatures = 8;
     static constexpr int kMaxPictures = 8;
+    // The most pixels a signature picture may have. Its pixels print as hundredths of an inch, so
+    // 2,048 x 2,048 of them are twenty inches square, more than a page; decoding one takes at most
+    // 48 MB (the raster and a strip, see ReadTiffRgba).
+    static constexpr std::uint64_t kMaxSignaturePixels = std::uint64_t{1} << 22;
 
     // Rooms of the texts in characters (the stored buffers hold one more byte).
     static constexpr std::size_t kTitleRoom = 255;
@@ -236,7 +240,8 @@ public:
     bool HasObjectSource(std::size_t i) const;
     std::size_t CountWritableObjects() const;
 
-    // The decoded bitmap of signature picture i (decoded from its TIFF on first use), or null.
+    // The decoded bitmap of signature picture i (decoded from its TIFF on first use), or null; null
+    // too for a picture of more than kMaxSignaturePixels pixels.
     const DibBlock* GetSignatureBitmap(int i);
 
     // What the page painter and printing read. Draft: a status bit. Electronic signatures and

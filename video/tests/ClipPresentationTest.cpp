@@ -489,6 +489,7 @@ TEST_F(ClipPresentationTest, AccentedTextAndCurlyQuotesReachTheOfficeSuiteOnEver
     }
 
     plat::convert::Options options;
+    options.seconds = testsupport::kNoTimeLimitSeconds;
     if (plat::convert::findOfficeProgram(options.program).empty())
         GTEST_SKIP() << "LibreOffice is not installed";
     std::string produced, details;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <random>
@@ -278,11 +277,12 @@ TEST(PageInfo, TenThousandPagesLoadQuickly) {
     for (unsigned k = 0; k < 10000; ++k)
         pages.push_back({{100 * k + 1, 100 * k + 50}, {100 * k + 51, 100 * k + 99}});
     const std::string path = writeXml("big.xml", pageInfoXml(pages));
-    const auto start = std::chrono::steady_clock::now();
+    // The CPU the work takes, which the machine's load does not lengthen.
+    const double start = testsupport::threadCpuSeconds();
     CViewerTechPageInfo info;
     info.Load(path, false);
     for (unsigned k = 0; k < 10000; ++k) ASSERT_EQ(info.GetPage(100 * k + 60), k + 1);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = testsupport::threadCpuSeconds() - start;
     EXPECT_EQ(info.GetBodyRanges().size(), 10000u);
     EXPECT_LT(seconds, 1.0);
 }

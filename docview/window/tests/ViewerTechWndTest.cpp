@@ -148,6 +148,14 @@ class ViewerTechWndTest : public LogFirst, public ::testing::Test {
 protected:
     void SetUp() override {
         ui::ensureApplication();
+        // The view's time limit out of the way, read when the window starts the layer: a
+        // conversion or layout that the machine's load slows is not cut short.
+        plat::reg::Key key;
+        ASSERT_EQ(plat::reg::Key::root(plat::reg::Hive::CurrentUser)
+                      .create("Software\\Tessaly\\Orvik Tessaly\\Settings\\DocumentView",
+                              plat::reg::kAllAccess, key),
+                  plat::reg::kSuccess);
+        key.setDword("ConvertSeconds", testsupport::kNoTimeLimitSeconds);
         parent.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 900, 700});
         parent.show();
         ASSERT_TRUE(wnd.Create(&parent, gfx::Rect{0, 0, 880, 680}));

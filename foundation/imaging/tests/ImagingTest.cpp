@@ -247,8 +247,9 @@ TEST(TiffMemory, ReadsAsRgbaIntoDibTwiceInARow) {
 
 // A picture is read only when libtiff would decode it within what a picture of its size needs:
 // at most eight samples a pixel, a strip or tile no larger than the picture's samples or 16 MB,
-// and no more pixels than the caller reads. Each bound is met on one side and crossed on the
-// other, and a refusal names its cause through libtiff's error handler.
+// no more pixels than the caller reads, and samples that take no more than eight bytes for each
+// of those pixels. Each bound is met on one side and crossed on the other, and a refusal names its
+// cause through libtiff's error handler.
 TEST(TiffMemory, ARasterIsReadOnlyWhenItsDecodingIsBoundedBySize) {
     static std::string reported;
     reported.clear();
@@ -259,11 +260,16 @@ TEST(TiffMemory, ARasterIsReadOnlyWhenItsDecodingIsBoundedBySize) {
     });
     const TIFFErrorHandler quiet = TIFFSetWarningHandler(nullptr);
     const auto grey = [](std::uint32_t x, std::uint32_t, unsigned) { return 40 + x; };
-    // Grey pixels of `samples` samples, the first the grey; or RGB in tiles of the side given.
-    const auto layout = [](std::uint16_t samples, std::uint32_t tileSide) {
+    const auto grey16 = [](std::uint32_t x, std::uint32_t, unsigned) { return (40 + x) * 257; };
+    // Grey pixels of `samples` samples, the first the grey, `height` rows of `bits` bits; or RGB in
+    // tiles of the side given.
+    const auto layout = [](std::uint16_t samples, std::uint32_t tileSide, std::uint32_t height = 16,
+                           std::uint16_t bits = 8) {
         testsupport::TiffLayout layout;
         layout.samples = samples;
         layout.tileSide = tileSide;
+        layout.height = height;
+        layout.bits = bits;
         if (tileSide > 0) return layout;
         layout.photometric = PHOTOMETRIC_MINISBLACK;
         layout.extraSamples.assign(samples - 1u, EXTRASAMPLE_UNSPECIFIED);
@@ -289,7 +295,16 @@ TEST(TiffMemory, ARasterIsReadOnlyWhenItsDecodingIsBoundedBySize) {
              [](TIFF* tiff) { return TIFFWriteRawTile(tiff, 0, std::string(16, '\0').data(), 16) == 16; }),
          256, "a tile of 50331648 bytes for a picture of 16 x 16 pixels of 3 samples"},
         {"as many pixels as read", testsupport::tiffOf(layout(1, 0), grey), 256, nullptr},
-        {"a pixel more than read", testsupport::tiffOf(layout(1, 0), grey), 255, ""},
+        {"a pixel more than read", testsupport::tiffOf(layout(1, 0), grey), 255,
+         "16 x 16 pixels: more than the 255 a picture may have here"},
+        // Eight samples of 16 bits: 16 bytes a pixel, as many as eight bytes for each pixel read;
+        // then twice that.
+        {"eight 16-bit samples, eight bytes for each pixel read",
+         testsupport::tiffOf(layout(8, 0, 8, 16), grey16), 256, nullptr},
+        {"eight 16-bit samples, sixteen bytes for each pixel read",
+         testsupport::tiffOf(layout(8, 0, 16, 16), grey16), 256,
+         "16 x 16 pixels of 8 samples of 16 bits: 4096 bytes decoded, more than the 2048 a picture may take "
+         "here"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,10 +318,10 @@ TEST(TiffMemory, ARasterIsReadOnlyWhenItsDecodingIsBoundedBySize) {
         TIFFClose(tiff);
         if (!c.refusal) {
             EXPECT_TRUE(read) << reported;
-            ASSERT_EQ(raster.size(), 256u);
+            ASSERT_EQ(raster.size(), std::size_t{16} * height);
             // The raster comes bottom row first: grey 40 + x at column x, opaque.
-            EXPECT_EQ(raster[0], 0xFF282828u);
-            EXPECT_EQ(raster[255], 0xFF373737u);
+            EXPECT_EQ(raster.front(), 0xFF282828u);
+            EXPECT_EQ(raster.back(), 0xFF373737u);
         } else {
             EXPECT_FALSE(read);
             EXPECT_TRUE(raster.empty());

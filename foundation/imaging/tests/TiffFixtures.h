@@ -179,11 +179,13 @@ inline std::string rgbTiff(std::uint32_t width, std::uint32_t height, const std:
     });
 }
 
-// A TIFF of 125 bytes that says its 128 x 128 pixels of RGB have 58,113 samples each, in one strip
-// packed with PackBits, of which the file holds three bytes. libtiff opens it with a warning (the
-// samples past the colour taken as extra) and, read as RGBA, allocates and clears the strip whole,
-// 952 MB, before it finds the data short, then answers with a picture all the same.
-inline std::string manySamplesTiff() {
+// A TIFF of 125 bytes whose directory declares a picture of `width` x `height` pixels of `samples`
+// samples of `bits` bits in one strip packed with PackBits, of which the file holds three bytes.
+// libtiff opens it (samples past the colour taken as extra, with a warning) and, read as RGBA,
+// allocates and clears the strip whole, as large as the declared picture's samples, before it
+// finds the data short, then answers with a picture all the same.
+inline std::string declaredTiff(std::uint32_t width, std::uint32_t height, std::uint16_t samples,
+                                std::uint16_t bits, std::uint16_t photometric) {
     using detail::put16;
     using detail::put32;
     std::string bytes = std::string("II*\0", 4);
@@ -192,14 +194,14 @@ inline std::string manySamplesTiff() {
         std::uint16_t tag, type;
         std::uint32_t value;
     } entries[] = {
-        {TIFFTAG_IMAGEWIDTH, TIFF_SHORT, 128},
-        {TIFFTAG_IMAGELENGTH, TIFF_SHORT, 128},
-        {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 8},
+        {TIFFTAG_IMAGEWIDTH, TIFF_LONG, width},
+        {TIFFTAG_IMAGELENGTH, TIFF_LONG, height},
+        {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, bits},
         {TIFFTAG_COMPRESSION, TIFF_SHORT, COMPRESSION_PACKBITS},
-        {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, PHOTOMETRIC_RGB},
+        {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, photometric},
         {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 122},
-        {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 58113},
-        {TIFFTAG_ROWSPERSTRIP, TIFF_SHORT, 128},
+        {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, samples},
+        {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, height},
         {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 3},
     };
     put16(bytes, std::size(entries));
@@ -218,6 +220,12 @@ inline std::string manySamplesTiff() {
     // The strip: three bytes, which PackBits decodes to one.
     bytes += std::string("\x80\x00\x00", 3);
     return bytes;
+}
+
+// A TIFF of 125 bytes that says its 128 x 128 pixels of RGB have 58,113 samples each: its strip,
+// read as RGBA, takes 952 MB.
+inline std::string manySamplesTiff() {
+    return declaredTiff(128, 128, 58113, 8, PHOTOMETRIC_RGB);
 }
 
 }  // namespace testsupport

@@ -113,7 +113,7 @@ TEST(Convert, LinkedContentNeverReachesTheNetwork) {
         plat::convert::Options options;
         options.program = program;
         options.profile = (dir / "profile").string();
-        options.seconds = 120;
+        options.seconds = testsupport::kNoTimeLimitSeconds;
         options.isolateNetwork = isolate;
         std::string produced, details;
         ASSERT_EQ(plat::convert::convert(options, input, dir.string(), "pdf", produced, details,

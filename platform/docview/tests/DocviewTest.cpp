@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <time.h>
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -36,7 +34,8 @@ protected:
         ::chmod(scratch.c_str(), 0700);
         dv::Settings settings;
         settings.scratchRoot = scratch.string();
-        settings.convertSeconds = 60;
+        // Out of the way of every test but those of the limit, which set their own.
+        settings.convertSeconds = testsupport::kNoTimeLimitSeconds;
         ASSERT_TRUE(dv::init(settings));
     }
     void TearDown() override { dv::deinit(); }
@@ -339,7 +338,7 @@ TEST_F(Docview, TheLayoutProgramRunsUnderItsMemoryCap) {
     EXPECT_TRUE(plat::proc::canLimitOwnAddressSpace());
     dv::Settings settings;
     settings.scratchRoot = scratch.string();
-    settings.convertSeconds = 60;
+    settings.convertSeconds = testsupport::kNoTimeLimitSeconds;
     settings.layoutMemoryMegabytes = 16;
     ASSERT_TRUE(dv::init(settings));
     dv::Handle doc = 0;
@@ -527,12 +526,7 @@ void ensureGuiApplication() {
     }
 }
 
-// The CPU this thread has taken, in seconds.
-double threadCpuSeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
+using testsupport::threadCpuSeconds;
 
 // Pages painted as printing paints them, each by `paint` onto a Letter page of a PDF at `dpi`
 // within a half-inch margin (the page scaled down to fit): the PDF.
@@ -867,7 +861,7 @@ TEST_F(Docview, AParagraphBeyondTheLayoutsMemoryCapIsOutOfMemoryNeverAnEmptyPage
         GTEST_SKIP() << "no process of an AddressSanitizer build can cap its address space";
     dv::Settings settings;
     settings.scratchRoot = scratch.string();
-    settings.convertSeconds = 120;
+    settings.convertSeconds = testsupport::kNoTimeLimitSeconds;
     settings.layoutMemoryMegabytes = 256;
     ASSERT_TRUE(dv::init(settings));
     const auto paragraph = [](int words, const std::function<std::string(int)>& word) {
@@ -974,8 +968,13 @@ TEST_F(Docview, HtmlTablesKeepEveryWordThroughLayoutExportAndPrint) {
 // both. Both costs are the same document's, measured in this process, so the machine's speed,
 // caches and load weigh on both alike (a ratio of two documents' costs moves with them: for eight
 // times the pages, 2.6 to 5 times here, 8 on another machine); each is the least of two runs,
-// which load only lengthens.
+// which load only lengthens. Not under AddressSanitizer: its allocator weighs on the recording,
+// which allocates more, unlike on the layout alone, and a document large enough to show the square
+// (at a tenth of these pages its share lies within the ratio's spread) takes minutes to lay out
+// five times there.
 TEST_F(Docview, HtmlLayoutCostGrowsWithItsPagesNotTheirSquare) {
+    if (testsupport::kBuiltWithAddressSanitizer)
+        GTEST_SKIP() << "the sanitizer's cost differs between the layout and its recording";
     ensureGuiApplication();
     const auto folder = testsupport::makeTempDir("linear");
     // About 33 paragraphs a page.
@@ -1015,7 +1014,9 @@ TEST_F(Docview, HtmlLayoutCostGrowsWithItsPagesNotTheirSquare) {
 // whole text and dropped them afterwards, a cost that grew with the square of its length: 18
 // times here (150,000 words: 10 times). The bound of 6 lies between, more than twice from each.
 // The program's CPU is a child's of this process, each document's the least of two runs (the
-// second of other content, a comment added, as a document is laid out once per content).
+// second of other content, a comment added, as a document is laid out once per content). The
+// view's time limit is the fixture's, out of the way: on a loaded machine the layout's time on the
+// clock grew past the minute it had, its CPU did not.
 TEST_F(Docview, ALongParagraphCostsWhatItsWordsCostInShortOnes) {
     if (testsupport::kBuiltWithAddressSanitizer)
         GTEST_SKIP() << "the sanitizer's cost differs between the two documents";
@@ -1025,13 +1026,7 @@ TEST_F(Docview, ALongParagraphCostsWhatItsWordsCostInShortOnes) {
             html += "word" + std::to_string(i) + (i % perParagraph == perParagraph - 1 ? "</p><p>" : " ");
         return html + "</p></body></html>";
     };
-    // The CPU of this process's children that have ended.
-    const auto childrenCpuSeconds = [] {
-        rusage usage{};
-        ::getrusage(RUSAGE_CHILDREN, &usage);
-        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    };
+    using testsupport::childrenCpuSeconds;
     int pages = 0;
     const auto layoutCost = [&](const std::string& name, const std::string& document) {
         const double started = childrenCpuSeconds();
@@ -1447,6 +1442,7 @@ TEST_F(Docview, HtmlWiderThanThePageKeepsEveryWordWholeOnThePage) {
         testsupport::writeFile(input, csv);
         plat::convert::Options options;
         options.profile = (folder / "office-profile").string();
+        options.seconds = testsupport::kNoTimeLimitSeconds;
         std::string produced, details;
         ASSERT_EQ(plat::convert::convert(options, input.string(), folder.string(), "html", produced, details,
                                          [](const std::string&) {}),

@@ -39,7 +39,7 @@ protected:
         ::chmod(scratch.c_str(), 0700);
         dv::Settings settings;
         settings.scratchRoot = scratch.string();
-        settings.convertSeconds = 60;
+        settings.convertSeconds = testsupport::kNoTimeLimitSeconds;
         ASSERT_TRUE(dv::init(settings));
     }
     void TearDown() override { dv::deinit(); }

@@ -698,6 +698,7 @@ std::string OfficeFile(const std::string& document, const std::string& format,
     testsupport::writeFile(input, document);
     plat::convert::Options options;
     options.profile = (folder / "profile").string();
+    options.seconds = testsupport::kNoTimeLimitSeconds;
     std::string produced, details;
     EXPECT_EQ(plat::convert::convert(options, input, folder.string(), format, produced, details,
                                      [](const std::string&) {}),

@@ -4,7 +4,9 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 #include "foundation/imaging/tests/TiffFixtures.h"
@@ -290,42 +292,105 @@ TEST(TXAuxData, SignaturePicturesOfEveryLayoutAreDecoded) {
     TIFFSetWarningHandler(quiet);
 }
 
-// A signature picture of 125 bytes that asks libtiff for a strip of 952 MB (58,113 samples a
-// pixel) is refused before libtiff reads it: the process grows by a few megabytes at most, where
-// the read grew it by 930 MB. Measured in a child of its own, whose peak starts where it is forked.
-TEST(TXAuxData, ASignaturePictureAskingForAGigabyteIsRefusedWithinAFewMegabytes) {
-    const std::string bytes = testsupport::manySamplesTiff();
-    ASSERT_EQ(bytes.size(), 125u);
+// The growth of this process's peak memory, in kB, while `run` runs, and what it answers; measured
+// in a child of its own, whose peak starts where it is forked.
+std::pair<long, bool> PeakGrowthOf(const std::function<bool()>& run) {
     int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
+    if (::pipe(channel) != 0) return {-1, false};
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return {-1, false};
     if (child == 0) {
         ::close(channel[0]);
-        TIFFSetWarningHandler(nullptr);
-        TIFFSetErrorHandler(nullptr);
-        CTXAuxData aux;
-        aux.m_nPictureCount = 1;
-        aux.m_pictures[0].m_tiff.assign(bytes.begin(), bytes.end());
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         const long before = usage.ru_maxrss;
-        const bool decoded = aux.GetSignatureBitmap(0) != nullptr;
+        const bool answer = run();
         ::getrusage(RUSAGE_SELF, &usage);
-        const long answer[2] = {usage.ru_maxrss - before, decoded ? 1 : 0};
-        const bool written = ::write(channel[1], answer, sizeof answer) == sizeof answer;
+        const long result[2] = {usage.ru_maxrss - before, answer ? 1 : 0};
+        const bool written = ::write(channel[1], result, sizeof result) == sizeof result;
         ::_exit(written ? 0 : 1);
     }
     ::close(channel[1]);
-    long answer[2] = {-1, -1};
-    const bool read = ::read(channel[0], answer, sizeof answer) == sizeof answer;
+    long result[2] = {-1, -1};
+    const bool read = ::read(channel[0], result, sizeof result) == sizeof result;
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    ASSERT_TRUE(read && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    std::printf("the refused picture grew the process by %ld kB\n", answer[0]);
-    EXPECT_LT(answer[0], 16 * 1024) << "kB";
-    EXPECT_EQ(answer[1], 0) << "no bitmap";
+    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, false};
+    return {result[0], result[1] == 1};
+}
+
+// Signature pictures of 125 bytes whose directories ask libtiff for gigabytes are refused before
+// libtiff reads them: the process grows by a few megabytes at most. Read, 58,113 samples a pixel
+// took 930 MB for its strip; 16,384 x 16,384 pixels of eight 16-bit samples 5.25 GB and two
+// minutes of CPU, the same of plain grey 1.84 GB (a strip of the picture's samples and the raster).
+TEST(TXAuxData, ASignaturePictureAskingForGigabytesIsRefusedWithinAFewMegabytes) {
+    const struct {
+        const char* name;
+        std::string tiff;
+    } cases[] = {
+        {"58,113 samples a pixel", testsupport::manySamplesTiff()},
+        {"16,384 x 16,384 pixels of eight 16-bit samples",
+         testsupport::declaredTiff(16384, 16384, 8, 16, PHOTOMETRIC_RGB)},
+        {"16,384 x 16,384 grey pixels",
+         testsupport::declaredTiff(16384, 16384, 1, 8, PHOTOMETRIC_MINISBLACK)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.tiff.size(), 125u);
+        const auto [grown, decoded] = PeakGrowthOf([&c] {
+            TIFFSetWarningHandler(nullptr);
+            TIFFSetErrorHandler(nullptr);
+            CTXAuxData aux;
+            aux.m_nPictureCount = 1;
+            aux.m_pictures[0].m_tiff.assign(c.tiff.begin(), c.tiff.end());
+            return aux.GetSignatureBitmap(0) != nullptr;
+        });
+        std::printf("%s: the refused picture grew the process by %ld kB\n", c.name, grown);
+        ASSERT_GE(grown, 0) << "the child did not answer";
+        EXPECT_LT(grown, 8 * 1024) << "kB";
+        EXPECT_FALSE(decoded);
+    }
+}
+
+// A signature picture of as many pixels as a signature may have is read; one row more is refused,
+// and libtiff's error handler is told why.
+TEST(TXAuxData, ASignaturePictureIsReadUpToItsPixelBound) {
+    static std::string reported;
+    reported.clear();
+    const TIFFErrorHandler before = TIFFSetErrorHandler([](const char*, const char* format, va_list list) {
+        char line[256];
+        std::vsnprintf(line, sizeof line, format, list);
+        reported += std::string(line) + "\n";
+    });
+    ASSERT_EQ(CTXAuxData::kMaxSignaturePixels, 2048u * 2048u);
+    testsupport::TiffLayout grey;
+    grey.width = grey.height = grey.rowsPerStrip = 2048;
+    grey.samples = 1;
+    grey.photometric = PHOTOMETRIC_MINISBLACK;
+    grey.compression = COMPRESSION_LZW;
+    const std::string largest = testsupport::tiffOf(
+        grey, [](std::uint32_t x, std::uint32_t y, unsigned) { return x == 2047 && y == 0 ? 0 : 0xFF; });
+    ASSERT_FALSE(largest.empty());
+    CTXAuxData aux;
+    aux.m_nPictureCount = 2;
+    aux.m_pictures[0].m_tiff.assign(largest.begin(), largest.end());
+    const std::string taller = testsupport::declaredTiff(2048, 2049, 1, 8, PHOTOMETRIC_MINISBLACK);
+    aux.m_pictures[1].m_tiff.assign(taller.begin(), taller.end());
+
+    const DibBlock* dib = aux.GetSignatureBitmap(0);
+    ASSERT_NE(dib, nullptr) << reported;
+    DibCanvas canvas;
+    ASSERT_TRUE(DibToCanvas(std::make_unique<DibBlock>(*dib), canvas));
+    ASSERT_EQ(canvas.width, 2048);
+    ASSERT_EQ(canvas.height, 2048);
+    EXPECT_EQ(canvas.pixel(2047, 0), 0u);
+    EXPECT_EQ(canvas.pixel(2046, 0), 0xFFFFFFu);
+    EXPECT_EQ(aux.GetSignatureBitmap(1), nullptr);
+    EXPECT_NE(reported.find("2048 x 2049 pixels: more than the 4194304 a picture may have here"),
+              std::string::npos)
+        << reported;
+    TIFFSetErrorHandler(before);
 }
 
 }  // namespace

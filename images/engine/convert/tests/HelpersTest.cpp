@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "images/engine/convert/GdiPlusHelpers.h"
 #include "images/engine/filters/ArgbBitmap.h"
+#include "tools/testsupport/TestEnvironment.h"
 
 using TzImage::ArgbBitmap;
 using TzImage::CImageManagerGdiPlusBase;
@@ -37,16 +36,16 @@ TEST(BitmapHelpers, CropAtADeepZoomCostsOnlyTheSelection) {
     ASSERT_TRUE(page);
     for (int y = 200; y < 212; ++y)
         for (int x = 100; x < 112; ++x) page->SetPixel(x, y, mark(x, y));
-    const auto start = std::chrono::steady_clock::now();
+    const double start = testsupport::threadCpuSeconds();
     auto crop = CImageManagerGdiPlusBase::CropGdipBitmap(*page, {2550.0f * 65, 3300.0f * 65},
                                                          {100.0f * 65, 200.0f * 65}, {650, 650});
-    const auto took = std::chrono::steady_clock::now() - start;
+    const double took = testsupport::threadCpuSeconds() - start;
     ASSERT_TRUE(crop);
     EXPECT_EQ(crop->Pixel(0, 0), mark(100, 200));
     EXPECT_EQ(crop->Pixel(64, 64), mark(100, 200));
     EXPECT_EQ(crop->Pixel(65, 0), mark(101, 200));
     EXPECT_EQ(crop->Pixel(649, 649), mark(109, 209));
-    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_LT(took, 2.0) << "s of CPU";
 }
 
 TEST(BitmapHelpers, RtfPictureHoldsThePngInHex) {

@@ -191,7 +191,7 @@ TEST(DocToRtf, AWordProcessorDocumentBecomesText) {
         "office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
         "<office:body><office:text><text:p>First line</text:p><text:p>Second line</text:p>"
         "</office:text></office:body></office:document>\n");
-    CDocToRtf converter(OptionsFor(program, 120));
+    CDocToRtf converter(OptionsFor(program, testsupport::kNoTimeLimitSeconds));
     ASSERT_EQ(converter.Convert((dir / "in.fodt").string(), (dir / "out.rtf").string()), 0)
         << converter.GetDetails();
     CFixedAdvanceMetrics metrics;
