@@ -20,21 +20,13 @@
 #include <vector>
 
 #include "devkit/VXLogger.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/RtfCharacters.h"
+#include "platform/text/RtfTextBytes.h"
 
 namespace rtf {
 
 namespace {
-
-// Windows-1252 for 0x80-0x9F; the other bytes are Latin-1.
-constexpr char16_t kCp1252High[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
-char16_t FromCp1252(unsigned char c) {
-    return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : static_cast<char16_t>(c);
-}
 
 // Twips to the document's logical units (1/96 inch); the layout scales them to its device.
 double TwipsToUnits(long twips) {
@@ -88,6 +80,8 @@ struct Picture {
 
 struct FontEntry {
     QString name;
+    int charsetCodePage = 0;  // of \fcharset; 0 none
+    int cpg = 0;              // \cpg, which wins
 };
 
 class Reader {
@@ -104,8 +98,16 @@ private:
     void HandleSymbol(char c);
     // A character RTF writes as a word or symbol of its own (\emdash, \~); false for another word.
     bool AddCharacterWord(std::string_view word);
+    // A text byte (plain or \'hh) in the code page in force.
     void AddByteChar(unsigned char c);
+    // A character of a control word or symbol, which may stand in for a \uN.
     void AddChar(char16_t c);
+    void PutChar(char16_t c);
+    void PutCodePoint(char32_t c);
+    // A lead byte whose trail did not come is no character.
+    void EndLeadByte();
+    const plat::text::CodePage& FontCodePage(int font);
+    const plat::text::CodePage& CurrentCodePage();
     void OnGroupEnd(Group& closed);
 
     // Output.
@@ -131,7 +133,10 @@ private:
     Limits m_limits;
     QTextCursor m_cursor;
     std::vector<Group> m_groups;
-    int m_skipChars = 0;  // characters still skipped after \uN
+    // Text bytes in their code page, and the stand-ins still skipped after \uN.
+    plat::text::RtfTextBytes m_bytes;
+    int m_docCodePage = 1252;
+    const plat::text::CodePage* m_codePage = nullptr;  // of the current font; null once it may change
 
     // Pending text of one character format.
     QString m_run;
@@ -174,6 +179,7 @@ Result Reader::Run() {
     while (i < m_in.size() && !finished) {
         const char c = m_in[i];
         if (c == '{') {
+            EndLeadByte();
             Flush();
             if (static_cast<int>(m_groups.size()) >= m_limits.maxDepth) {
                 m_cursor.endEditBlock();
@@ -181,16 +187,18 @@ Result Reader::Run() {
                 return {Error::TooDeep, "RTF groups nested too deeply"};
             }
             m_groups.push_back(m_groups.empty() ? Group{} : Top());
-            m_skipChars = 0;
+            m_bytes.endStandIns();
             ++i;
         } else if (c == '}') {
+            EndLeadByte();
             Flush();
             if (m_groups.empty()) break;
             if (m_groups.size() == 1) ApplyBlockFormat();  // the last paragraph's format
             Group closed = Top();
             m_groups.pop_back();
             OnGroupEnd(closed);
-            m_skipChars = 0;
+            m_bytes.endStandIns();
+            m_codePage = nullptr;
             ++i;
             if (m_groups.empty()) finished = true;
         } else if (c == '\\') {
@@ -255,9 +263,13 @@ bool Reader::ReadControl(std::size_t& i) {
                 AddByteChar(static_cast<unsigned char>(hi * 16 + lo));
             return true;
         }
-        if (!m_groups.empty()) HandleSymbol(c);
+        if (!m_groups.empty()) {
+            EndLeadByte();
+            HandleSymbol(c);
+        }
         return true;
     }
+    if (!m_groups.empty()) EndLeadByte();
     const std::size_t start = i;
     while (i < m_in.size() && std::isalpha(static_cast<unsigned char>(m_in[i])) && i - start < 32) ++i;
     const std::string_view word = m_in.substr(start, i - start);
@@ -354,6 +366,16 @@ void Reader::HandleWord(std::string_view w, bool hasParam, long p) {
         }
     }
     if (g.dest == Dest::Skip) return;
+    // The font or the code page may change with any word; found again for the next byte.
+    m_codePage = nullptr;
+    if (const int codePage = plat::text::rtfDocumentCodePage(w)) {
+        m_docCodePage = codePage;
+        return;
+    }
+    if (w == "ansicpg") {
+        if (hasParam && plat::text::CodePage::find(p) != nullptr) m_docCodePage = static_cast<int>(p);
+        return;
+    }
     if (w == "fonttbl") {
         g.dest = Dest::FontTable;
         return;
@@ -367,7 +389,11 @@ void Reader::HandleWord(std::string_view w, bool hasParam, long p) {
     if (g.dest == Dest::FontTable) {
         if (w == "f" && hasParam) {
             m_fontTableCurrent = static_cast<int>(p);
-            m_fonts[m_fontTableCurrent].name.clear();
+            m_fonts[m_fontTableCurrent] = FontEntry{};
+        } else if (w == "fcharset" && hasParam && m_fontTableCurrent >= 0) {
+            m_fonts[m_fontTableCurrent].charsetCodePage = plat::text::rtfCharsetCodePage(p);
+        } else if (w == "cpg" && hasParam && m_fontTableCurrent >= 0) {
+            m_fonts[m_fontTableCurrent].cpg = static_cast<int>(p);
         }
         return;
     }
@@ -419,14 +445,14 @@ void Reader::HandleWord(std::string_view w, bool hasParam, long p) {
     if (w == "line") return AddChar(0x2028);
     if (w == "tab") return AddChar('\t');
     if (w == "page" || w == "sect") return PageBreak();
+    // A control word stands for one of the characters that follow \uN.
+    if (m_bytes.skipWord()) return;
     if (w == "u" && hasParam) {
-        AddChar(static_cast<char16_t>(p < 0 ? p + 65536 : p));
-        m_skipChars = ch.ucSkip;
-        return;
-    }
-    if (m_skipChars > 0) {
-        // A control word stands for one of the characters that follow \uN.
-        --m_skipChars;
+        // A signed 16-bit value; one out of that range is no character, and its stand-ins the text.
+        if (p >= -32768 && p <= 0xFFFF) {
+            PutChar(static_cast<char16_t>(p < 0 ? p + 65536 : p));
+            m_bytes.skipStandIns(ch.ucSkip);
+        }
         return;
     }
     if (AddCharacterWord(w)) return;
@@ -503,13 +529,44 @@ void Reader::HandleWord(std::string_view w, bool hasParam, long p) {
     }
 }
 
+const plat::text::CodePage& Reader::FontCodePage(int font) {
+    int number = m_docCodePage;
+    if (const auto entry = m_fonts.find(font); entry != m_fonts.end()) {
+        if (plat::text::CodePage::find(entry->second.cpg) != nullptr)
+            number = entry->second.cpg;
+        else if (entry->second.charsetCodePage != 0)
+            number = entry->second.charsetCodePage;
+    }
+    const plat::text::CodePage* page = plat::text::CodePage::find(number);
+    return page != nullptr ? *page : plat::text::CodePage::windows1252();
+}
+
+const plat::text::CodePage& Reader::CurrentCodePage() {
+    if (m_codePage == nullptr) {
+        const CharState& chars = Top().chars;
+        m_codePage = &FontCodePage(chars.font >= 0 ? chars.font : m_defaultFont);
+    }
+    return *m_codePage;
+}
+
+void Reader::EndLeadByte() {
+    char32_t character = 0;
+    if (m_bytes.interrupt(character)) PutCodePoint(character);
+}
+
 void Reader::AddByteChar(unsigned char c) {
     Group& g = Top();
+    char32_t character = 0;
     if (g.dest == Dest::FontTable) {
-        if (c == ';')
+        // A font's name is written in its own code page.
+        if (c == ';') {
+            m_bytes.interrupt(character);
             m_fontTableCurrent = -1;
-        else if (m_fontTableCurrent >= 0 && m_fonts[m_fontTableCurrent].name.size() < 128)
-            m_fonts[m_fontTableCurrent].name.append(QChar(FromCp1252(c)));
+        } else if (m_fontTableCurrent >= 0 && m_fonts[m_fontTableCurrent].name.size() < 128 &&
+                   m_bytes.read(c, FontCodePage(m_fontTableCurrent), character)) {
+            const char32_t unit = character > 0xFFFF ? U'\uFFFD' : character;
+            m_fonts[m_fontTableCurrent].name.append(QChar(static_cast<char16_t>(unit)));
+        }
         return;
     }
     if (g.dest == Dest::ColorTable) {
@@ -520,15 +577,21 @@ void Reader::AddByteChar(unsigned char c) {
         }
         return;
     }
-    AddChar(FromCp1252(c));
+    if (m_bytes.read(c, CurrentCodePage(), character)) PutCodePoint(character);
 }
 
 void Reader::AddChar(char16_t c) {
+    if (!m_bytes.skipWord()) PutChar(c);
+}
+
+void Reader::PutCodePoint(char32_t c) {
+    if (c <= 0xFFFF) return PutChar(static_cast<char16_t>(c));
+    PutChar(QChar::highSurrogate(c));
+    PutChar(QChar::lowSurrogate(c));
+}
+
+void Reader::PutChar(char16_t c) {
     Group& g = Top();
-    if (m_skipChars > 0) {
-        --m_skipChars;
-        return;
-    }
     if (g.dest != Dest::Text) return;
     if (g.para.inTable)
         EnterTableCell();
@@ -610,7 +673,7 @@ void Reader::ApplyBlockFormat() {
 void Reader::EndParagraph() {
     Group& g = Top();
     if (g.dest != Dest::Text) return;
-    if (m_skipChars > 0) m_skipChars = 0;
+    m_bytes.endStandIns();
     if (m_table != nullptr && !g.para.inTable)
         LeaveTable();
     else if (m_table == nullptr && g.para.inTable)

@@ -29,7 +29,8 @@ struct Result {
 };
 
 // Reads the RTF into the document, which is cleared first. Groups, control words with their
-// parameters, \uN with \uc skipping, \'hh through Windows-1252, font and colour tables,
+// parameters, \uN with \uc skipping, \'hh and other bytes in the code page of the current font
+// (\fcharset, \cpg) or else of the document (\ansicpg, \mac, \pc, \pca), font and colour tables,
 // character and paragraph formatting, \page and \sect as page breaks (the paragraph after one
 // breaks before it), simple tables, pictures (PNG, JPEG, device-independent bitmaps; metafiles
 // and device-dependent bitmaps become an empty box of their size), objects by their result and

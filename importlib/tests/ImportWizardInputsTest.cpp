@@ -423,6 +423,29 @@ TEST_F(ImportWizardInputsTest, AnRtfFileIsLaidOutAsTextAndReadsAsATranscript) {
     EXPECT_GE(wizard->m_nPageCount, 1);
 }
 
+// An RTF whose code page holds letters the system's text lacks is refused, naming them, as a text
+// file in UTF-8 holding them is; the record stays as it was.
+TEST_F(ImportWizardInputsTest, AnRtfWithLettersWindows1252LacksIsRefusedNamingThem) {
+    auto wizard = makeWizard();
+    const fs::path path = dir / "Ivanov.rtf";
+    testsupport::writeFile(path,
+                           "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 "
+                           "Q. \\'c8\\'e2\\'e0\\'ed?\\par A. Yes.\\par}");
+    wizard->SetFileType(CTxImportData::eTxRtf);
+    CTxImportData record = docRecord(path.string(), CTxImportData::eTxRtf);
+    std::string input = path.string();
+    const std::size_t boxes = driver.messageBoxes().size();
+    EXPECT_EQ(wizard->PrepareDocTranscript(input, record), 0);
+    ASSERT_EQ(driver.messageBoxes().size(), boxes + 1);
+    EXPECT_EQ(
+        driver.messageBoxes().back().text,
+        "Ivanov.rtf\nThe document holds characters that cannot be kept: U+0418 CYRILLIC CAPITAL LETTER I, "
+        "U+0432 CYRILLIC SMALL LETTER VE, U+0430 CYRILLIC SMALL LETTER A, U+043D CYRILLIC SMALL LETTER "
+        "EN.\nUse other characters.");
+    EXPECT_EQ(record.m_eType, CTxImportData::eTxRtf);
+    EXPECT_EQ(record.m_sInputFile, path.string());
+}
+
 // A conversion that fails says what happened, and leaves the record as it was: the stand-in
 // LibreOffice is the one first on PATH, as on a machine with LibreOffice installed.
 TEST_F(ImportWizardInputsTest, AWordDocumentThatCannotBeConvertedSaysWhyAndLeavesItsRecord) {

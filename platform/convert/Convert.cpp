@@ -212,7 +212,9 @@ Result convert(const Options& options, const std::string& input, const std::stri
     for (std::string line; std::getline(logged, line);) logLine(line);
     if (end == plat::proc::RunEnd::NotStarted) return Result::Missing;
     if (end == plat::proc::RunEnd::TimedOut) return Result::TimedOut;
-    produced = (fs::path(outputFolder) / fs::path(input).stem()).string() + "." + format;
+    // A format may name its filter after a colon ("txt:Text (encoded):UTF8").
+    produced =
+        (fs::path(outputFolder) / fs::path(input).stem()).string() + "." + format.substr(0, format.find(':'));
     std::error_code error;
     if (exitCode != 0 || !fs::exists(produced, error)) {
         details = "LibreOffice could not convert the document (exit code " + std::to_string(exitCode) + ").";

@@ -38,8 +38,9 @@ std::string missingOfficeText(const std::string& package);
 bool hasModule(const std::string& program, const std::string& moduleLibrary);
 
 // Converts `input` (a file under a name of the caller's, never one from a document) into
-// `outputFolder`/<input's stem>.<format>, given in `produced`. Failed carries LibreOffice's exit
-// code in `details`; each line it prints goes to `logLine`.
+// `outputFolder`/<input's stem>.<format>, given in `produced`; a format may name LibreOffice's
+// filter after a colon ("txt:Text (encoded):UTF8"), which is no part of the extension. Failed
+// carries LibreOffice's exit code in `details`; each line it prints goes to `logLine`.
 Result convert(const Options& options, const std::string& input, const std::string& outputFolder,
                const std::string& format, std::string& produced, std::string& details,
                const std::function<void(const std::string&)>& logLine);

@@ -33,4 +33,23 @@ std::optional<char16_t> rtfCharacter(std::string_view word) {
     return std::nullopt;
 }
 
+int rtfCharsetCodePage(long charset) {
+    static constexpr std::pair<int, int> kCharsets[] = {
+        {0, 1252},   {2, 1252},   {77, 10000}, {128, 932},  {129, 949},  {134, 936},
+        {136, 950},  {161, 1253}, {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256},
+        {186, 1257}, {204, 1251}, {222, 874},  {238, 1250}, {255, 437},
+    };
+    for (const auto& [set, codePage] : kCharsets)
+        if (charset == set) return codePage;
+    return 0;
+}
+
+int rtfDocumentCodePage(std::string_view word) {
+    if (word == "ansi") return 1252;
+    if (word == "mac") return 10000;
+    if (word == "pc") return 437;
+    if (word == "pca") return 850;
+    return 0;
+}
+
 }  // namespace plat::text

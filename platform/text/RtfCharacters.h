@@ -11,4 +11,13 @@ namespace plat::text {
 // other word. Shared by the RTF readers so that they read the same text.
 std::optional<char16_t> rtfCharacter(std::string_view word);
 
+// The code page of an RTF font's character set (\fcharsetN), or 0 for a set that names none the
+// readers know, whose font reads in the document's code page. The symbol set reads as
+// Windows-1252: its bytes are the font's pictures, not letters of a code page.
+int rtfCharsetCodePage(long charset);
+
+// The code page a document's character set word (\ansi, \mac, \pc, \pca) declares, or 0 for
+// another word.
+int rtfDocumentCodePage(std::string_view word);
+
 }  // namespace plat::text

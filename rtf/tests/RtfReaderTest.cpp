@@ -12,6 +12,7 @@
 
 #include "platform/ui/Application.h"
 #include "rtf/RtfReader.h"
+#include "tools/testsupport/RtfCodePages.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
@@ -82,6 +83,26 @@ TEST_F(RtfReaderTest, TextComesThroughEscapesUnicodeAndSkippedDestinations) {
         SCOPED_TRACE(c.body);
         EXPECT_EQ(read(head + c.body + "}"), QString::fromUtf8(c.text));
     }
+}
+
+// Text bytes in the code page the document or the font declares; a font's name in its own.
+TEST_F(RtfReaderTest, TextIsReadInTheDeclaredCodePage) {
+    for (const testsupport::RtfCodePageCase& c : testsupport::rtfCodePageCases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read(c.rtf), QString::fromUtf8(c.text) + QChar(0x2029));
+    }
+    EXPECT_EQ(read(R"({\rtf1{\fonttbl{\f1\fnil\fcharset128 \'82\'6c\'82\'72 \'96\'be\'92\'a9;}}\f1 Yes.})"),
+              "Yes.");
+    EXPECT_EQ(formatAt(0).fontFamilies().toStringList(), QStringList{QString::fromUtf8("ＭＳ 明朝")});
+}
+
+// LibreOffice's own RTF of Czech and Russian prose reads word for word as LibreOffice reads it.
+TEST_F(RtfReaderTest, LibreOfficesRtfReadsAsLibreOfficeReadsIt) {
+    const testsupport::OfficeRtf office = testsupport::officeRtfOfCzechAndRussian();
+    if (office.missing) GTEST_SKIP() << office.failure;
+    ASSERT_TRUE(office.failure.empty()) << office.failure;
+    read(office.rtf);
+    EXPECT_EQ(testsupport::wordsOf(doc.toPlainText().toStdString()), testsupport::wordsOf(office.text));
 }
 
 TEST_F(RtfReaderTest, CharacterFormattingFollowsGroupsAndPlain) {

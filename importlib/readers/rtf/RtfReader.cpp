@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/fs/FileSystem.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/RtfCharacters.h"
 
@@ -54,6 +55,10 @@ enum Prop : int {
     kRowLeft,
     kPageBreakBefore,
     kUnicodeFallback,
+    kCharset,
+    kFontCodePage,
+    kDocCodePage,
+    kDefaultFont,
     // Special properties.
     kResetPara,
     kResetChars,
@@ -98,6 +103,10 @@ constexpr Keyword kKeywords[] = {
     {"cols", 1, false, Kind::Prop, kColumns},
     {"pagebb", 1, false, Kind::Prop, kPageBreakBefore},
     {"uc", 1, false, Kind::Prop, kUnicodeFallback},
+    {"fcharset", 0, false, Kind::Prop, kCharset},
+    {"cpg", 0, false, Kind::Prop, kFontCodePage},
+    {"ansicpg", 1252, false, Kind::Prop, kDocCodePage},
+    {"deff", 0, false, Kind::Prop, kDefaultFont},
     {"sbknone", 1, true, Kind::Prop, kBreakKind},
     {"sbkcol", 2, true, Kind::Prop, kBreakKind},
     {"sbkeven", 3, true, Kind::Prop, kBreakKind},
@@ -199,12 +208,16 @@ const Keyword* FindKeyword(const std::string& word) {
     return nullptr;
 }
 
+constexpr int kShowsNothing = -1;
+constexpr int kLacking = -2;
+
 // The transcript's character for one that RTF writes as a word of its own (\emdash, \ldblquote,
-// \~): its Windows-1252 form, the dashes and curly quotes as the document holds them; a blank for
-// the fixed spaces, the no-break space among them, as the transcript lays out its blanks; a
-// hyphen for the non-breaking hyphen, which the code page lacks; -1 for one that shows nothing
-// (the optional hyphen, the zero-width marks).
-int TranscriptChar(char16_t c) {
+// \~) or as \uN: its Windows-1252 form, the dashes and curly quotes as the document holds them; a
+// blank for the fixed spaces, the no-break space among them, as the transcript lays out its
+// blanks; a hyphen for the non-breaking hyphen, which the code page lacks; kShowsNothing for one
+// that shows nothing (the optional hyphen, the zero-width marks); kLacking for any other the code
+// page lacks.
+int TranscriptChar(char32_t c) {
     switch (c) {
         case 0x00A0:
         case 0x2002:
@@ -213,9 +226,26 @@ int TranscriptChar(char16_t c) {
             return ' ';
         case 0x2011:
             return '-';
-        default:
-            return c == 0 ? -1 : plat::text::cp1252Byte(c);
+        case 0:
+        case 0x200B:
+        case 0x200C:
+        case 0x200D:
+        case 0x200E:
+        case 0x200F:
+        case 0x2060:
+        case 0xFEFF:
+            return kShowsNothing;
+        default: {
+            const int byte = plat::text::cp1252Byte(c);
+            return byte < 0 ? kLacking : byte;
+        }
     }
+}
+
+// A text byte's character as the document holds it (a no-break space stays one).
+int TextByteChar(char32_t c) {
+    const int byte = plat::text::cp1252Byte(c);
+    return byte < 0 ? kLacking : byte;
 }
 
 bool StartsWithPage(const std::string& text) {
@@ -272,10 +302,7 @@ int CRtfReader::Parse() {
         } else if (c == '\r' || c == '\n') {
             continue;
         } else if (m_State.mode == ERtfInputMode::Normal) {
-            if (m_nFallbackToSkip > 0)
-                --m_nFallbackToSkip;
-            else
-                error = ParseChar(c);
+            error = TextByte(c);
         } else if (m_State.mode == ERtfInputMode::Hex) {
             const int digit = HexDigit(c);
             if (digit < 0) return kRtfInvalidHex;
@@ -284,10 +311,7 @@ int CRtfReader::Parse() {
                 const int value = m_nHexValue;
                 m_nHexValue = m_nHexDigits = 0;
                 m_State.mode = ERtfInputMode::Normal;
-                if (m_bDropHexChar)
-                    m_bDropHexChar = false;
-                else
-                    error = ParseChar(value);
+                error = TextByte(value);
             }
         } else {
             return kRtfBadInputMode;
@@ -296,23 +320,28 @@ int CRtfReader::Parse() {
     }
     if (m_nDepth < 0) return kRtfStackUnderflow;
     if (m_nDepth > 0) return kRtfUnmatchedBrace;
+    // As a text file in UTF-8 holding them is refused, rather than changed.
+    if (!m_Unkeepable.empty()) return kRtfUnkeepable;
     return kRtfOk;
 }
 
 int CRtfReader::PushState() {
     if (m_nDepth >= kMaxDepth) return kRtfStackOverflow;
+    if (const int error = EndLeadByte(); error != kRtfOk) return error;
+    if (const int error = EndHighSurrogate(); error != kRtfOk) return error;
     m_Stack.push_back(m_State);
     m_State.mode = ERtfInputMode::Normal;
     m_nHexValue = m_nHexDigits = 0;
     // A group ends the stand-ins of a Unicode character.
-    m_nFallbackToSkip = 0;
-    m_bDropHexChar = false;
+    m_Bytes.endStandIns();
     ++m_nDepth;
     return kRtfOk;
 }
 
 int CRtfReader::PopState() {
     if (m_Stack.empty()) return kRtfStackUnderflow;
+    if (const int error = EndLeadByte(); error != kRtfOk) return error;
+    if (const int error = EndHighSurrogate(); error != kRtfOk) return error;
     if (m_State.dest != m_Stack.back().dest) {
         const int error = EndGroupAction(m_State.dest);
         if (error != kRtfOk) return error;
@@ -320,8 +349,8 @@ int CRtfReader::PopState() {
     m_State = m_Stack.back();
     m_Stack.pop_back();
     m_nHexValue = m_nHexDigits = 0;
-    m_nFallbackToSkip = 0;
-    m_bDropHexChar = false;
+    m_Bytes.endStandIns();
+    m_pCodePage = nullptr;
     --m_nDepth;
     return kRtfOk;
 }
@@ -361,16 +390,12 @@ int CRtfReader::ParseKeyword() {
 }
 
 int CRtfReader::TranslateKeyword(const std::string& keyword, int param, bool hasParam) {
-    // A stand-in of a Unicode character already taken: a control word or symbol counts as one
-    // character and is dropped; a hexadecimal character is read and dropped.
-    if (m_nFallbackToSkip > 0) {
-        --m_nFallbackToSkip;
-        if (keyword == "'") {
-            m_State.mode = ERtfInputMode::Hex;
-            m_nHexValue = m_nHexDigits = 0;
-            m_bDropHexChar = true;
-        }
-        return kRtfOk;
+    // A hexadecimal character is a text byte, which may be the trail of a lead byte or a stand-in
+    // of a Unicode character; any other control word or symbol ends a lead byte, and as a
+    // stand-in counts as one and is dropped.
+    if (keyword != "'") {
+        if (const int error = EndLeadByte(); error != kRtfOk) return error;
+        if (m_Bytes.skipWord()) return kRtfOk;
     }
     if (m_nIgnorablePending > 0) {
         --m_nIgnorablePending;
@@ -382,11 +407,15 @@ int CRtfReader::TranslateKeyword(const std::string& keyword, int param, bool has
         m_nIgnorablePending = 1;
         return kRtfOk;
     }
+    if (const int codePage = plat::text::rtfDocumentCodePage(keyword)) {
+        m_nDocCodePage = codePage;
+        m_pCodePage = nullptr;
+        return kRtfOk;
+    }
     const Keyword* entry = FindKeyword(keyword);
     if (!entry) {
         const std::optional<char16_t> character = plat::text::rtfCharacter(keyword);
-        const int c = character ? TranscriptChar(*character) : -1;
-        return c < 0 ? kRtfOk : ParseChar(c);
+        return character ? TextChar(*character, TranscriptChar(*character)) : kRtfOk;
     }
 
     const int value = hasParam && !entry->useDefault ? param : entry->defaultValue;
@@ -424,6 +453,8 @@ int CRtfReader::ApplyPropChange(int index, int value) {
             break;
         case kFont:
             chars.font = value;
+            chars.fontNamed = true;
+            m_pCodePage = nullptr;
             break;
         case kFontSize:
             chars.fontSize = value;
@@ -516,7 +547,28 @@ int CRtfReader::ApplyPropChange(int index, int value) {
             para.pageBreakBefore = byte;
             break;
         case kUnicodeFallback:
-            m_State.unicodeFallback = std::max(0, value);
+            // Bytes of one character: a count beyond any code page's would eat the text after it.
+            m_State.unicodeFallback = std::clamp(value, 0, 16);
+            break;
+        case kCharset:
+        case kFontCodePage:
+            if (m_State.dest == kRtfDestFontTable) {
+                const int codePage = index == kCharset ? plat::text::rtfCharsetCodePage(value) : value;
+                const auto font = m_FontCodePages.find(chars.font);
+                if (font == m_FontCodePages.end() && m_FontCodePages.size() >= kMaxFontCodePages) break;
+                SFontCodePage& entry =
+                    font != m_FontCodePages.end() ? font->second : m_FontCodePages[chars.font];
+                (index == kCharset ? entry.charset : entry.cpg) = codePage;
+                m_pCodePage = nullptr;
+            }
+            break;
+        case kDocCodePage:
+            if (plat::text::CodePage::find(value) != nullptr) m_nDocCodePage = value;
+            m_pCodePage = nullptr;
+            break;
+        case kDefaultFont:
+            m_nDefaultFont = value;
+            m_pCodePage = nullptr;
             break;
         case kLandscape:
             doc.landscape = byte;
@@ -537,6 +589,7 @@ int CRtfReader::ParseSpecialProperty(int index, int value) {
             return kRtfOk;
         case kResetChars:
             m_State.chars = SRtfCharProps();
+            m_pCodePage = nullptr;
             return kRtfOk;
         case kResetSect:
             m_State.sect = SRtfSectProps();
@@ -594,29 +647,90 @@ int CRtfReader::EndGroupAction(int) {
     return kRtfOk;
 }
 
-int CRtfReader::Cp1252Of(int unit) {
-    if (unit < 0x80) return unit;
-    const char16_t text[1] = {static_cast<char16_t>(unit)};
-    const std::string converted = plat::text::utf16ToCp1252(std::u16string_view(text, 1));
-    // The codec writes '?' for a character the code page lacks.
-    if (converted.size() != 1 || converted[0] == '?') return -1;
-    return static_cast<unsigned char>(converted[0]);
+const plat::text::CodePage& CRtfReader::CurrentCodePage() {
+    if (m_pCodePage != nullptr) return *m_pCodePage;
+    const int font = m_State.chars.fontNamed ? m_State.chars.font : m_nDefaultFont;
+    int number = m_nDocCodePage;
+    if (const auto entry = m_FontCodePages.find(font); entry != m_FontCodePages.end()) {
+        if (plat::text::CodePage::find(entry->second.cpg) != nullptr)
+            number = entry->second.cpg;
+        else if (entry->second.charset != 0)
+            number = entry->second.charset;
+    }
+    const plat::text::CodePage* page = plat::text::CodePage::find(number);
+    m_pCodePage = page != nullptr ? page : &plat::text::CodePage::windows1252();
+    return *m_pCodePage;
+}
+
+int CRtfReader::TextByte(int byte) {
+    char32_t character = 0;
+    if (!m_Bytes.read(static_cast<unsigned char>(byte), CurrentCodePage(), character)) return kRtfOk;
+    if (const int error = EndHighSurrogate(); error != kRtfOk) return error;
+    // Below 0x80 the byte itself, as every code page read writes ASCII: control bytes too.
+    return character < 0x80 ? ParseChar(static_cast<int>(character))
+                            : TextChar(character, TextByteChar(character));
+}
+
+int CRtfReader::EndLeadByte() {
+    char32_t character = 0;
+    return m_Bytes.interrupt(character) ? TextChar(character, kLacking) : kRtfOk;
+}
+
+int CRtfReader::EndHighSurrogate() {
+    if (m_nHighSurrogate == 0) return kRtfOk;
+    m_nHighSurrogate = 0;
+    return TextChar(U'\uFFFD', kLacking);
+}
+
+int CRtfReader::UnicodeChar(int unit) {
+    // The character is a signed 16-bit value; its stand-ins follow it and are dropped. One out of
+    // that range is none: its stand-ins are the text.
+    if (unit < -32768 || unit > 0xFFFF) return kRtfOk;
+    if (unit < 0) unit += 65536;
+    m_Bytes.skipStandIns(m_State.unicodeFallback);
+    // A character beyond 0xFFFF comes as two halves.
+    if (unit >= 0xDC00 && unit <= 0xDFFF && m_nHighSurrogate != 0) {
+        const char32_t whole = 0x10000 + ((m_nHighSurrogate - 0xD800) << 10) + (unit - 0xDC00);
+        m_nHighSurrogate = 0;
+        return TextChar(whole, kLacking);
+    }
+    if (const int error = EndHighSurrogate(); error != kRtfOk) return error;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        m_nHighSurrogate = static_cast<char16_t>(unit);
+        return kRtfOk;
+    }
+    if (unit >= 0xDC00 && unit <= 0xDFFF) return TextChar(U'\uFFFD', kLacking);
+    // A control character would end a line or a page that the document does not end.
+    if (unit < 0x20) return kRtfOk;
+    return TextChar(static_cast<char32_t>(unit), TranscriptChar(static_cast<char32_t>(unit)));
+}
+
+int CRtfReader::TextChar(char32_t character, int transcriptByte) {
+    if (transcriptByte == kShowsNothing) return kRtfOk;
+    if (transcriptByte == kLacking) {
+        const int dest = m_State.dest;
+        const bool text = dest == kRtfDestBody || (dest >= kRtfDestHeader && dest <= kRtfDestFooterLeft);
+        if (text && std::find(m_Unkeepable.begin(), m_Unkeepable.end(), character) == m_Unkeepable.end()) {
+            if (m_Unkeepable.size() < kMaxUnkeepable)
+                m_Unkeepable.push_back(character);
+            else
+                m_bMoreUnkeepable = true;
+        }
+        return ParseChar('?');
+    }
+    return ParseChar(transcriptByte);
+}
+
+std::string CRtfReader::GetUnkeepable() const {
+    std::string names;
+    for (const char32_t character : m_Unkeepable)
+        names += (names.empty() ? "" : ", ") + plat::text::characterName(character);
+    if (m_bMoreUnkeepable) names += " and more";
+    return names;
 }
 
 int CRtfReader::ParseSpecialKeyword(int index) {
-    if (index == kUnicodeChar) {
-        // The character is a signed 16-bit value; its stand-ins follow it. Taken, it replaces
-        // them; without a Windows-1252 form the stand-ins are the text.
-        const int unit = m_nLastUnicode < 0 ? m_nLastUnicode + 65536 : m_nLastUnicode;
-        const int c = unit >= 0 && unit <= 0xFFFF ? Cp1252Of(unit) : -1;
-        const int fallback = m_State.unicodeFallback;
-        if (c < 0 && fallback > 0) return kRtfOk;
-        m_nFallbackToSkip = fallback;
-        // A control character would end a line or a page that the document does not end.
-        if (c < 0) return ParseChar('?');
-        if (c < 0x20) return kRtfOk;
-        return ParseChar(c);
-    }
+    if (index == kUnicodeChar) return UnicodeChar(m_nLastUnicode);
     if (m_State.dest == kRtfDestSkip && index != kBinary) return kRtfOk;
     if (index == kBinary) {
         // A count of zero or less announces no data.

@@ -2,7 +2,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "platform/text/RtfTextBytes.h"
 
 // Where the characters of the current group go.
 enum ERtfDest : int {
@@ -36,12 +39,14 @@ enum ERtfError : int {
     kRtfKeywordTooLong = 8,
     kRtfParamTooLong = 9,
     kRtfTextTooLarge = 10,  // the laid-out text would outgrow its bound (the layout's own stop)
+    kRtfUnkeepable = 11,    // the text holds characters Windows-1252 lacks (read to its end)
 };
 
 struct SRtfCharProps {
     std::uint8_t bold = 0, underline = 0, italic = 0;
     int font = 0;
-    int fontSize = 0;  // half-points
+    bool fontNamed = false;  // by \f; otherwise the default font's code page applies
+    int fontSize = 0;        // half-points
     int charStyle = 0;
 };
 
@@ -97,7 +102,7 @@ struct SRtfGroupState {
     SRtfDocProps doc;
     int dest = kRtfDestBody;
     ERtfInputMode mode = ERtfInputMode::Normal;
-    int unicodeFallback = 1;  // "uc": characters that stand in for each Unicode character
+    int unicodeFallback = 1;  // "uc": bytes that stand in for each Unicode character
 };
 
 struct CFontEntry {
@@ -135,6 +140,11 @@ public:
     const std::vector<CStyleEntry>& GetStyles() const { return m_Styles; }
     const std::string& GetFieldInstruction() const { return m_strFieldInst; }
     const std::string& GetFieldResult() const { return m_strFieldResult; }
+    // After kRtfUnkeepable: the characters of the text that Windows-1252 lacks, each named once
+    // by its code and Unicode name in the order they first stand, at most kMaxUnkeepable, " and
+    // more" standing for the rest.
+    std::string GetUnkeepable() const;
+    static constexpr std::size_t kMaxUnkeepable = 12;
 
 protected:
     virtual int Parse();
@@ -165,8 +175,19 @@ protected:
 
     // The destination the group being closed returns to (body text at the outermost level).
     int OuterDest() const { return m_Stack.empty() ? kRtfDestBody : m_Stack.back().dest; }
-    // A Unicode character (a UTF-16 unit) in Windows-1252, or -1 when the code page lacks it.
-    static int Cp1252Of(int unit);
+    // A text byte (plain or \'hh) read in the code page in force, and a Unicode character
+    // (\uN), handed on in Windows-1252.
+    int TextByte(int byte);
+    int UnicodeChar(int unit);
+    // A character read into the text; one Windows-1252 lacks is noted where it would be text.
+    int TextChar(char32_t character, int transcriptByte);
+    // A lead byte whose trail did not come, and half of a character beyond 0xFFFF whose other half
+    // did not, are no character.
+    int EndLeadByte();
+    int EndHighSurrogate();
+    // The code page of the current font (\fcharset, \cpg), else the document's (\ansicpg, \mac,
+    // \pc, \pca).
+    const plat::text::CodePage& CurrentCodePage();
     // Clears "pgnstarts" here and in every saved state: it applies to one page only.
     void ClearPageStartSection();
     void ClearFieldBuffers();
@@ -181,10 +202,22 @@ protected:
     int m_nHexDigits = 0;
     int m_nLastParam = 0;
     int m_nIgnorablePending = 0;
-    // Stand-in characters still to drop after a Unicode character that was taken.
-    int m_nFallbackToSkip = 0;
+    // Text bytes in their code page, and the stand-ins still to drop after a Unicode character.
+    plat::text::RtfTextBytes m_Bytes;
     int m_nLastUnicode = 0;
-    bool m_bDropHexChar = false;
+    char16_t m_nHighSurrogate = 0;  // of a character beyond 0xFFFF, whose low half comes next
+    int m_nDocCodePage = 1252;
+    int m_nDefaultFont = 0;
+    // Code pages of the fonts that declare one: by their character set, and by \cpg, which wins.
+    struct SFontCodePage {
+        int charset = 0;
+        int cpg = 0;
+    };
+    std::unordered_map<int, SFontCodePage> m_FontCodePages;
+    static constexpr std::size_t kMaxFontCodePages = 4096;
+    const plat::text::CodePage* m_pCodePage = nullptr;  // of the current font; null once it may change
+    std::vector<char32_t> m_Unkeepable;
+    bool m_bMoreUnkeepable = false;
     SRtfTableRow m_Row;
     std::string m_strFieldInst;    // at most 127 characters
     std::string m_strFieldResult;  // at most 127 characters

@@ -120,6 +120,8 @@ bool CRtfToAscii::ConvertToText(const std::string& rtfPath, const std::string& t
         m_nWork += measure.m_nWork;
         if (!read || measure.m_bTooLarge) {
             m_nLastError = measure.m_bTooLarge ? kRtfTextTooLarge : measure.GetLastError();
+            m_Unkeepable = measure.m_Unkeepable;
+            m_bMoreUnkeepable = measure.m_bMoreUnkeepable;
             return false;
         }
         m_bOwnLines = CarriesOwnNumbers(measure.m_Numbering) || SetsOwnPages(measure.m_Numbering);

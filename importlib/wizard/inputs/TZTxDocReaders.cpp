@@ -218,7 +218,16 @@ int CTZTxImportWiz::PrepareDocTranscript(std::string& path, CTxImportData& recor
         CGfxRtfTextMetrics metrics;
         CRtfToAscii layout(metrics);
         if (!layout.ConvertToText(next, textPath)) {
-            plat::ui::messageBox(formatted("Unable to convert file %s\n", fileName), "", plat::msgbox::MB_OK);
+            // Letters the system's text cannot hold refuse the document, named, as they refuse a
+            // text file in UTF-8: the user can mend them.
+            const std::string message =
+                layout.GetLastError() == kRtfUnkeepable
+                    ? fileName +
+                          "\nThe document holds characters that cannot be kept: " + layout.GetUnkeepable() +
+                          ".\nUse other characters."
+                    : formatted("Unable to convert file %s\n", fileName);
+            VXLogPPWarnF("Input refused: %s", message.c_str());
+            plat::ui::messageBox(message, "", plat::msgbox::MB_OK);
             if (deleteRtf) {
                 std::error_code ec;
                 fs::remove(rtfPath, ec);

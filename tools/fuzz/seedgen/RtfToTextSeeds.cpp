@@ -63,6 +63,11 @@ void rtfToTextSeeds(const std::filesystem::path& corpus, const std::filesystem::
         {"tight", "{\\rtf1\\sl1\\slmult1\\paperh2000 " + paragraphs + paragraphs + "}"},
         {"ignorable",
          "{\\rtf1{\\*\\generator x;}{\\*\\cs10 s;}{\\info{\\title t}}{\\pict 0a}{\\do d}text\\par}"},
+        {"codepages",
+         "{\\rtf1\\mac\\deff1{\\fonttbl{\\f0\\fnil\\fcharset128 MS Mincho;}{\\f1\\fswiss Geneva;}"
+         "{\\f2\\fswiss\\fcharset238\\cpg1250 Arial CE;}}{\\header \\'d0 \\'84\\'49\\par}"
+         "10\\'d012, yes\\'d1I did\\'c9\\par{\\f2 "
+         "\\'e8}{\\f0\\uc1\\u1048\\'84\\'49\\'84r}\\pc\\'82\\u-10179?\\u-8704?\\par}"},
     };
     for (const auto& [name, rtf] : snippets) write(folder / ("seed-" + std::string(name) + ".rtf"), rtf);
 }

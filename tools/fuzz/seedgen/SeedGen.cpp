@@ -919,6 +919,18 @@ void jbig2Seeds() {
           jbig2files::pageOfOneSymbolManyTimesByHuffman());
 }
 
+// A document in code page 1250 with fonts in other code pages, single- and double-byte, stand-ins
+// of \\uN as bytes and pairs, and a character beyond 0xFFFF in two halves.
+std::string codePagesRtf() {
+    return "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fnil\\fcharset128 MS "
+           "Mincho;}"
+           "{\\f2\\fswiss\\fcharset204\\cpg1251 Arial Cyr;}{\\f3\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
+           "{\\f4\\fnil\\fcharset77 Geneva;}{\\f5\\fmodern\\fcharset255 Terminal;}}"
+           "\\f0 Dvo\\'f8\\'e1k {\\f2 \\'c8\\'e2\\'e0\\'ed}{\\f1\\uc2\\u1048\\'84\\'49 "
+           "\\'84r\\'93\\'fa}{\\f3 \\'cb\\'ce}"
+           "{\\f4 10\\'d012\\'c9}{\\f5 Caf\\'82}\\uc1\\u345\\'f8\\u-10179?\\u-8704?\\par}";
+}
+
 // A transcript saved as RTF by our writer, small inline texts of each construct the reader
 // knows, and hostile nesting and truncation.
 void rtfSeeds() {
@@ -969,6 +981,7 @@ void rtfSeeds() {
     };
     for (const auto& [name, body] : inline_)
         write("rtf", std::string("seed-") + name + ".rtf", head + body + "}");
+    write("rtf", "seed-codepages.rtf", codePagesRtf());
     write("rtf", "hostile-deep.rtf",
           "{\\rtf1 " + std::string(10000, '{') + "x" + std::string(10000, '}') + "}");
     write("rtf", "hostile-truncated.rtf", head + "text {\\b more\\'e");

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "importlib/readers/rtf/RtfReader.h"
+#include "platform/text/Cp1252.h"
+#include "tools/testsupport/RtfCodePages.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
@@ -81,14 +83,14 @@ TEST(RtfReader, ReadsTextAndStopsWithTheCodeOfTheFirstError) {
         {"a section break at the end starts no page", "{\\rtf1 a\\par\\sect}", kRtfOk, "a\n"},
         {"a Unicode character replaces its stand-in", "{\\rtf1 caf\\u233\\'3f \\u8220?q\\u8221?}", kRtfOk,
          "caf\xe9 \x93q\x94"},
-        {"a negative value is a unit above 0x7FFF, which the code page lacks", "{\\rtf1 \\u-10179?}", kRtfOk,
-         "?"},
-        {"without a Windows-1252 form the stand-in is the text", "{\\rtf1 \\u20013\\'3f\\u8364?}", kRtfOk,
-         "?\x80"},
+        {"a negative value is a unit above 0x7FFF: half a character, which the code page lacks",
+         "{\\rtf1 \\u-10179?}", kRtfUnkeepable, "?"},
+        {"a character Windows-1252 lacks replaces its stand-in, and the text is refused",
+         "{\\rtf1 \\u20013\\'3f\\u8364?}", kRtfUnkeepable, "?\x80"},
         {"uc gives the number of stand-ins, words count as one",
          "{\\rtf1 \\uc2\\u8364 EU x\\u8364\\'80\\tab y}", kRtfOk, "\x80 x\x80y"},
-        {"without stand-ins a missing character is a question mark", "{\\rtf1 \\uc0\\u20013 x\\u233 y}",
-         kRtfOk, "?x\xe9y"},
+        {"without stand-ins a missing character is refused as well", "{\\rtf1 \\uc0\\u20013 x\\u233 y}",
+         kRtfUnkeepable, "?x\xe9y"},
         {"a group ends the stand-ins and restores uc", "{\\rtf1 {\\uc3\\u233}ab\\u233?c}", kRtfOk,
          "\xe9"
          "ab\xe9"
@@ -110,6 +112,43 @@ TEST(RtfReader, ReadsTextAndStopsWithTheCodeOfTheFirstError) {
         EXPECT_EQ(reader.Read(row.input), row.error);
         EXPECT_EQ(reader.body, row.body);
     }
+}
+
+// Letters in the code page the document or the font declares come in as Windows-1252 when it
+// holds them all; a text with letters it lacks is refused, naming them, as a text file in UTF-8
+// holding them is. Only the text counts: a font's name is none.
+TEST(RtfReader, ReadsTheDeclaredCodePageAndRefusesLettersWindows1252Lacks) {
+    for (const testsupport::RtfCodePageCase& c : testsupport::rtfCodePageCases()) {
+        SCOPED_TRACE(c.name);
+        RecordingReader reader;
+        EXPECT_EQ(reader.Read(c.rtf), plat::text::fitsCp1252(c.text) ? kRtfOk : kRtfUnkeepable);
+        EXPECT_EQ(reader.body, plat::text::utf8ToCp1252(c.text) + "\n");
+        EXPECT_EQ(reader.GetUnkeepable(), plat::text::charactersOutsideCp1252(c.text, true));
+    }
+    RecordingReader named;
+    EXPECT_EQ(
+        named.Read(R"({\rtf1{\fonttbl{\f1\fnil\fcharset128 \'82\'6c\'82\'72 \'96\'be\'92\'a9;}}\f1 Yes.})"),
+        kRtfOk);
+    EXPECT_EQ(named.body, "Yes.");
+    // Thirteen letters: the first twelve are named.
+    RecordingReader many;
+    EXPECT_EQ(
+        many.Read(R"({\rtf1\ansi\ansicpg1251 \'e0\'e1\'e2\'e3\'e4\'e5\'e6\'e7\'e8\'e9\'ea\'eb\'e0\'ec})"),
+        kRtfUnkeepable);
+    const std::string twelve = plat::text::charactersOutsideCp1252("абвгдежзийкл", true);
+    EXPECT_EQ(many.GetUnkeepable(), twelve + " and more");
+}
+
+// LibreOffice's own RTF of Czech and Russian prose: every word as LibreOffice reads it, each letter
+// Windows-1252 lacks named.
+TEST(RtfReader, LibreOfficesRtfIsReadAsLibreOfficeReadsIt) {
+    const testsupport::OfficeRtf office = testsupport::officeRtfOfCzechAndRussian();
+    if (office.missing) GTEST_SKIP() << office.failure;
+    ASSERT_TRUE(office.failure.empty()) << office.failure;
+    RecordingReader reader;
+    EXPECT_EQ(reader.Read(office.rtf), kRtfUnkeepable);
+    EXPECT_EQ(testsupport::wordsOf(reader.body), testsupport::wordsOf(plat::text::utf8ToCp1252(office.text)));
+    EXPECT_EQ(reader.GetUnkeepable(), plat::text::charactersOutsideCp1252(office.text, true));
 }
 
 TEST(RtfReader, KeywordsSetPropertiesWithTheirDefaults) {
