@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "platform/docview/PageRecording.h"
@@ -960,9 +961,19 @@ double fitToPage(QTextDocument& document, std::vector<std::pair<int, char32_t>>&
     return std::max(scale, kLeastScale);
 }
 
+// Whether a line may end in this mark with a word going on after it on the next line: a hyphen
+// (the keyboard's, the typographic one, an en dash) or a soft hyphen, which the layout draws as
+// a hyphen where it breaks a line.
+bool breaksAfterHyphen(QChar c) {
+    return c == QLatin1Char('-') || c == QChar(0x2010) || c == QChar(0x2013) || c == QChar(0x00AD);
+}
+
 // The words the layout cut across lines, on pages `scale` times the page (setPageScale): where a
-// block's line ends in a zero-width space between two letters or, where words may be cut at any
-// letter, between two letters at no place the text lets a line break.
+// block's line ends in a zero-width space between two letters, or in a hyphen directly after a
+// letter or digit («cross-» before «examination»: the word the page reads, «cross-examination»,
+// is one word as the word rule cuts it), or, where words may be cut at any letter, between two
+// letters at no place the text lets a line break. Each cut is placed at the last letter before
+// the line's end (the hyphen's letter, where the line ends in one) and the next line's first.
 std::vector<WordCut> cutWords(QTextDocument& document, double scale) {
     const bool anywhere = document.defaultTextOption().wrapMode() != QTextOption::WordWrap;
     std::vector<WordCut> cuts;
@@ -984,8 +995,8 @@ std::vector<WordCut> cutWords(QTextDocument& document, double scale) {
         const QTextLayout* lines = block.layout();
         if (!lines || lines->lineCount() < 2) continue;
         const QString text = block.text();
-        if (!anywhere && !text.contains(kWordBreak)) continue;
-        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        // Made for the first line that needs it: most blocks end no line between two letters.
+        std::optional<QTextBoundaryFinder> breaks;
         const QRectF box = layout->blockBoundingRect(block);
         for (int i = 0; i + 1 < lines->lineCount(); ++i) {
             const QTextLine line = lines->lineAt(i), next = lines->lineAt(i + 1);
@@ -993,11 +1004,15 @@ std::vector<WordCut> cutWords(QTextDocument& document, double scale) {
             if (end < 1 || end >= text.size() || next.textStart() != end || !letter(text[end])) continue;
             // The last letter of the line's piece of the word.
             int last = -1;
-            if (text[end - 1] == kWordBreak && end >= 2 && letter(text[end - 2])) {
+            if (end >= 2 && text[end - 1] == kWordBreak && letter(text[end - 2])) {
+                last = end - 2;
+            } else if (end >= 2 && breaksAfterHyphen(text[end - 1]) && text[end - 2].isLetterOrNumber() &&
+                       text[end].isLetterOrNumber()) {
                 last = end - 2;
             } else if (anywhere && letter(text[end - 1])) {
-                breaks.setPosition(end);
-                if (!breaks.isAtBoundary()) last = end - 1;
+                if (!breaks) breaks.emplace(QTextBoundaryFinder::Line, text);
+                breaks->setPosition(end);
+                if (!breaks->isAtBoundary()) last = end - 1;
             }
             if (last < 0) continue;
             WordCut cut;
