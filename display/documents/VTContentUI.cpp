@@ -579,7 +579,9 @@ bool CViewerVTContentUI::FindTypedTextInDocument(
             plat::docview::kOk ||
         text.size() != end - start)
         return false;
-    for (const CTypedTextFinder::Span& hit : CTypedTextFinder(typed).FindAll(text))
+    // A word broken after a hyphen at a line's end is found as the word a reader reads.
+    const CTypedTextFinder finder(typed, CTypedTextFinder::ELineEndHyphens::JoinWords);
+    for (const CTypedTextFinder::Span& hit : finder.FindAll(text))
         spans.emplace_back(start + static_cast<std::uint32_t>(hit.start),
                            start + static_cast<std::uint32_t>(hit.end));
     return true;

@@ -4,6 +4,7 @@
 
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
+#include "foundation/text/WordRule.h"
 
 namespace {
 
@@ -23,6 +24,20 @@ std::string tokenize(const std::string& text, int& position) {
     if (end == std::string::npos) end = text.size();
     position = static_cast<int>(end) + 1;
     return text.substr(begin, end - begin);
+}
+
+// The length of the word's first characters that a line begins with: letters and digits, and the
+// marks that join the parts of a word (a hyphen before another ends it), as the word index reads
+// them.
+std::size_t leadingWord(const CWordRule& rule, const std::string& text) {
+    std::size_t taken = 0;
+    for (; taken < text.size(); ++taken) {
+        const char c = text[taken];
+        if (rule.IsWordLetter(c)) continue;
+        const char next = taken + 1 < text.size() ? text[taken + 1] : '\0';
+        if (!rule.IsInnerMark(KeyboardMark(c)) || (rule.IsHyphen(c) && rule.IsHyphen(next))) break;
+    }
+    return taken;
 }
 
 }  // namespace
@@ -90,6 +105,7 @@ bool CViewerTechContentIndexer::GetNextWord(std::string& word, std::uint16_t& pa
                     static_cast<std::uint32_t>(m_nTokenPos - static_cast<int>(token.size()) - 1);
                 position = line.PositionOf(index);
                 lineInPage = static_cast<std::uint8_t>(m_nLineInPage & 0xFF);
+                if (static_cast<std::size_t>(m_nTokenPos) > line.text.size()) JoinBrokenWord(word);
                 return true;
             }
             ++m_nLineInPage;
@@ -101,6 +117,38 @@ bool CViewerTechContentIndexer::GetNextWord(std::string& word, std::uint16_t& pa
                       m_Lines.GetPath().c_str(), static_cast<int>(m_nLineInPage));
         delete e;
         return false;
+    }
+}
+
+void CViewerTechContentIndexer::JoinBrokenWord(std::string& word) {
+    const CWordRule rule;
+    const std::vector<ParagraphLine>& lines = m_Lines.m_ParagraphLines;
+    for (;;) {
+        const ParagraphLine& line = lines[m_nCurrentLine];
+        if (m_nCurrentLine + 2 >= lines.size()) return;
+        // The line's break, then the next line.
+        const ParagraphLine& lineBreak = lines[m_nCurrentLine + 1];
+        const ParagraphLine& next = lines[m_nCurrentLine + 2];
+        if (lineBreak.text != "\n" || lineBreak.start != line.end + 1 || next.start != line.end + 2 ||
+            next.text.empty())
+            return;
+        if (!rule.GoesOnAfterLine(word, next.text[0])) return;
+        // A soft hyphen is no part of the word.
+        if (word.back() == '\xAD') word.pop_back();
+        const std::size_t taken = leadingWord(rule, next.text);
+        word.append(next.text, 0, taken);
+        // The line's break and the next line are passed as reading them would pass them.
+        for (const ParagraphLine* passed : {&lineBreak, &next}) {
+            ++m_nCurrentLine;
+            ++m_nLineInPage;
+            if (passed->page != m_nCurrentPage) {
+                m_nCurrentPage = static_cast<std::uint16_t>(passed->page);
+                m_nLineInPage = 0;
+            }
+        }
+        m_nTokenPos = static_cast<int>(taken);
+        // A word that fills the next line whole may go on at the one after.
+        if (taken < next.text.size()) return;
     }
 }
 

@@ -1,9 +1,11 @@
 #include "docview/content/ViewerTechWordInfo.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "devkit/VXException.h"
 #include "devkit/VXLogger.h"
+#include "foundation/text/WordRule.h"
 #include "platform/text/CharClass.h"
 
 std::string withoutFill(std::string text) {
@@ -22,23 +24,22 @@ bool isLetterOrDigit(char c) {
     return plat::text::isAlphaNumeric(c);
 }
 
+// The end of the word that starts at index k: after its last alphanumeric byte, the scan
+// stopping at a white-space byte once an alphanumeric was read (k when none was).
+std::size_t wordEnd(const std::string& text, std::size_t k) {
+    std::size_t end = k;
+    for (std::size_t i = k; i < text.size(); ++i) {
+        const char c = text[i];
+        if (isBlank(c) && end > k) break;
+        if (isLetterOrDigit(c)) end = i + 1;
+    }
+    return end;
+}
+
 // The word that starts at index k: trailing non-alphanumeric bytes dropped, the bytes before
 // the first alphanumeric and between alphanumerics kept.
 std::string wordAt(const std::string& text, std::size_t k) {
-    std::string word;
-    std::string pending;
-    for (std::size_t i = k; i < text.size(); ++i) {
-        const char c = text[i];
-        if (isBlank(c) && !word.empty()) break;
-        if (isLetterOrDigit(c)) {
-            word += pending;
-            pending.clear();
-            word += c;
-        } else {
-            pending += c;
-        }
-    }
-    return word;
+    return text.substr(k, wordEnd(text, k) - k);
 }
 
 }  // namespace
@@ -59,7 +60,8 @@ void CViewerTechWordInfo::Require(const char* text, unsigned long line) const {
 }
 
 bool CViewerTechWordInfo::LineText(std::uint32_t start, std::uint32_t end, std::uint32_t& lineStart,
-                                   std::string& text, int hint, bool addNewlines) {
+                                   std::string& text, int hint, bool addNewlines,
+                                   std::size_t* lastParagraph) {
     VXLogPPF(0,
              "void CViewerTechWordInfo::GetLineWords(DWORD dwStart, DWORD dwEnd, DWORD& dwLineStartOffset, "
              "CString& czWords, int nHint, bool bAddNewLines)");
@@ -87,7 +89,15 @@ bool CViewerTechWordInfo::LineText(std::uint32_t start, std::uint32_t end, std::
         text += p[k].m_text;
         if (addNewlines) text += '\n';
     }
+    if (lastParagraph) *lastParagraph = i - 1;
     return true;
+}
+
+bool CViewerTechWordInfo::GoesOnAfter(std::size_t i) const {
+    const ParagraphList& p = m_Paragraphs;
+    return i + 1 < p.size() && !p[i + 1].m_text.empty() &&
+           std::uint64_t(p[i].m_position) + p[i].m_text.size() + 1 == p[i + 1].m_position &&
+           CWordRule().GoesOnAfterLine(p[i].m_text, p[i + 1].m_text[0]);
 }
 
 void CViewerTechWordInfo::GetLineWords(std::uint32_t start, std::uint32_t end, std::uint32_t& lineStart,
@@ -132,16 +142,46 @@ void CViewerTechWordInfo::GetWord(std::uint32_t position, const std::string& sel
 
 void CViewerTechWordInfo::GetWord(std::uint32_t position, std::uint32_t count, std::string& word) {
     Require("Call to GetWord made when word information is not available or open.", 215);
+    std::uint32_t end = 0;
+    ReadWord(position, count, word, end);
+}
+
+std::uint32_t CViewerTechWordInfo::GetWordEnd(std::uint32_t position, std::string& word) {
+    Require("Call to GetWord made when word information is not available or open.", 215);
+    std::uint32_t end = 0;
+    return ReadWord(position, 1, word, end) ? end : position + static_cast<std::uint32_t>(word.size());
+}
+
+bool CViewerTechWordInfo::ReadWord(std::uint32_t position, std::uint32_t count, std::string& word,
+                                   std::uint32_t& end) {
     std::uint32_t lineStart = 0;
     std::string text;
-    LineText(position, position + count, lineStart, text, 0, false);
-    const std::uint32_t k = position - lineStart;
+    std::size_t last = 0;
+    const bool read = LineText(position, position + count, lineStart, text, 0, false, &last);
+    std::size_t k = position - lineStart;
     if (k > text.size()) {
         VXLogPPF(0, "Call to GetWord failed: Unable to find word at position %d. (%s)",
                  static_cast<int>(position), withoutFill(text).c_str());
-        return;
+        return false;
     }
-    word = withoutFill(wordAt(text, k));
+    std::size_t stop = wordEnd(text, k);
+    word = text.substr(k, stop - k);
+    end = position + static_cast<std::uint32_t>(stop - k);
+    // While the word runs to its line's end in a hyphen, it goes on at the next line's start. The
+    // text read ends with the last paragraph's; the next paragraphs are read one at a time.
+    std::string_view line = text;
+    while (read && stop > k && stop + 1 == line.size() && GoesOnAfter(last)) {
+        // A hyphen is the word's; a soft hyphen is not.
+        if (line[stop] != '\xAD') word += line[stop];
+        const ParagraphData& next = m_Paragraphs[++last];
+        stop = wordEnd(next.m_text, 0);
+        word.append(next.m_text, 0, stop);
+        end = next.m_position + static_cast<std::uint32_t>(stop);
+        line = next.m_text;
+        k = 0;
+    }
+    word = withoutFill(std::move(word));
+    return true;
 }
 
 void CViewerTechWordInfo::GetWordWithContext(std::uint32_t position, int contextWords, std::string& before,

@@ -164,8 +164,7 @@ std::uint32_t CViewerTechWnd::GetRealWordEnd(std::uint32_t offset, std::string& 
     }
     if (m_pWordInfo) {
         try {
-            m_pWordInfo->GetWord(offset, word);
-            return offset + std::uint32_t(word.size());
+            return m_pWordInfo->GetWordEnd(offset, word);
         } catch (CVXException* e) {
             VXLogPPErrorF("Error in getting real word from Viewer Technology document: %s", e->GetError().c_str());
             e->Delete();

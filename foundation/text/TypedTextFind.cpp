@@ -61,9 +61,25 @@ std::string typedText(std::string_view typed) {
 
 }  // namespace
 
-CTypedTextFinder::CTypedTextFinder(std::string_view typed) : m_text(typedText(typed)) {
+CTypedTextFinder::CTypedTextFinder(std::string_view typed, ELineEndHyphens lineEndHyphens)
+    : m_text(typedText(typed)), m_bJoinWords(lineEndHyphens == ELineEndHyphens::JoinWords) {
     m_folded.reserve(m_text.size());
     for (char c : m_text) m_folded += fold(c);
+}
+
+std::size_t CTypedTextFinder::LineEndHyphenAt(std::string_view text, std::size_t at, bool& soft) const {
+    if (!m_bJoinWords) return 0;
+    soft = text[at] == '\xAD';
+    std::size_t after = at + 1;
+    if (after < text.size() && text[after] == '\r') ++after;
+    if (after + 1 >= text.size() || text[after] != '\n') return 0;
+    return CWordRule().GoesOnAfterLine(text.substr(0, at + 1), text[after + 1]) ? after + 1 - at : 0;
+}
+
+bool CTypedTextFinder::GoesOnAt(std::string_view text, std::size_t at) const {
+    if (!m_bJoinWords || at < 2 || text[at - 1] != '\n') return false;
+    const std::size_t lineEnd = text[at - 2] == '\r' ? at - 2 : at - 1;
+    return CWordRule().GoesOnAfterLine(text.substr(0, lineEnd), text[at]);
 }
 
 std::size_t CTypedTextFinder::MatchAt(std::string_view text, std::size_t at) const {
@@ -82,6 +98,15 @@ std::size_t CTypedTextFinder::MatchAt(std::string_view text, std::size_t at) con
             while (j < text.size() && isOpening(text[j]) && fold(text[j]) != after) ++j;
             continue;
         }
+        bool soft = false;
+        if (const std::size_t hyphen = j < text.size() && i > 0 ? LineEndHyphenAt(text, j, soft) : 0) {
+            // A typed hyphen is the line's hyphen; a typed word goes on over the line's end.
+            if (wanted == '-' && !soft) {
+                j += hyphen;
+                continue;
+            }
+            if (rule.IsWordLetter(m_folded[i - 1])) j += hyphen;
+        }
         if (j >= text.size() || fold(text[j]) != wanted) return 0;
         ++j;
     }
@@ -94,7 +119,7 @@ std::vector<CTypedTextFinder::Span> CTypedTextFinder::FindAll(std::string_view t
     const char first = m_folded.front();
     CWordBoundaries boundaries(text);
     for (std::size_t at = 0; at < text.size();) {
-        if (fold(text[at]) == first && boundaries.IsBoundary(at)) {
+        if (fold(text[at]) == first && boundaries.IsBoundary(at) && !GoesOnAt(text, at)) {
             const std::size_t length = MatchAt(text, at);
             if (length > 0 && boundaries.IsBoundary(at + length)) {
                 hits.push_back({at, at + length});

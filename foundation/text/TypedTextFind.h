@@ -21,7 +21,17 @@ public:
         bool operator==(const Span&) const = default;
     };
 
-    explicit CTypedTextFinder(std::string_view typed);
+    // How a word broken after a hyphen at a line's end (CWordRule::GoesOnAfterLine) is met: as the
+    // text stands, two words; or as the one word a reader reads, as a document viewer's search
+    // does: a typed hyphen meets the hyphen with the line's break after it («cross-examination»),
+    // and a typed word runs on over a hyphen or soft hyphen and the line's break («examination»
+    // meets «exami-» and «nation»), the hit covering both lines' pieces; the next line's piece
+    // begins no word («examination» is not found in «cross-» and «examination», as it is not in
+    // «cross-examination»).
+    enum class ELineEndHyphens { AsTheyStand, JoinWords };
+
+    explicit CTypedTextFinder(std::string_view typed,
+                              ELineEndHyphens lineEndHyphens = ELineEndHyphens::AsTheyStand);
 
     // The text looked for, blanks at its ends and an enclosing pair of quotes taken off; empty
     // when nothing else was typed.
@@ -33,8 +43,17 @@ private:
     // The length of the hit starting at `at`, or 0 when none starts there.
     std::size_t MatchAt(std::string_view text, std::size_t at) const;
 
+    // The length of the line-end hyphen that stands at `at`, the line's break after it included;
+    // 0 when none does (or this finder meets such hyphens as they stand). `soft` tells a soft
+    // hyphen's.
+    std::size_t LineEndHyphenAt(std::string_view text, std::size_t at, bool& soft) const;
+    // Whether a line begins at `at` with the rest of a word the line before broke after its
+    // hyphen: no word begins there (when this finder joins such words).
+    bool GoesOnAt(std::string_view text, std::size_t at) const;
+
     std::string m_text;
     std::string m_folded;  // m_text with letter case and quote forms folded
+    bool m_bJoinWords;
 };
 
 // True when a typed text asks what only the word index answers, so that a find which does not

@@ -91,6 +91,11 @@ std::size_t CWordRule::ClosingEnd(std::string_view text, std::size_t start, std:
     return IsApostrophe(text[last]) ? last + 1 : last;
 }
 
+bool CWordRule::GoesOnAfterLine(std::string_view line, char next) const {
+    return line.size() >= 2 && (IsHyphen(line.back()) || line.back() == '\xAD') &&
+           IsWordLetter(line[line.size() - 2]) && plat::text::isWideAlpha(next);
+}
+
 bool CWordRule::IsClosingTail(std::string_view tail) const {
     std::size_t i = 0;
     while (i < tail.size() && IsClosing(tail[i])) ++i;

@@ -179,6 +179,14 @@ public:
     // «went--i»); one written now holds the apostrophe alone («lease'»). "'s" is no such tail.
     bool IsClosingTail(std::string_view tail) const;
 
+    // Whether the last word of a line goes on at the next line's start, `next` being that line's
+    // first character: the line ends in a hyphen, an en dash or a soft hyphen (0xAD) directly
+    // after a letter or digit, and the next line begins with a letter. «cross-» before
+    // «examination» is the word «cross-examination», «exami-» before «nation» a word a typesetter
+    // hyphenated, as a reader reads them; a line ending in two hyphens («went--») goes on in no
+    // word.
+    bool GoesOnAfterLine(std::string_view line, char next) const;
+
     // The next word of the text from `position`: false when none is left. `position` moves past
     // the character that ended the token.
     bool NextWord(std::string_view text, std::size_t& position, Span& span) const;

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "platform/docview/Docview.h"
@@ -277,6 +278,13 @@ WordPieces linkCutWords(const Model& model, const std::vector<std::vector<plat::
     return pieces;
 }
 
+// A piece of a word that goes on on the next line, without the soft hyphen it was broken at: the
+// layout draws a hyphen there, which the page's text gives as the soft hyphen («exami\u00AD»
+// before «nation»), no letter of the word («examination»).
+std::u16string_view beforeSoftHyphen(std::u16string_view piece) {
+    return piece.ends_with(u'\u00AD') ? piece.substr(0, piece.size() - 1) : piece;
+}
+
 // Builds the text stream from the words: a word's characters (the PDF reader gives presentation
 // forms as their letters), a blank when the text layer marks one and the line goes on, a line
 // break after a line's last word. A word the layout cut across lines is one word of the stream
@@ -309,13 +317,14 @@ void buildText(Model& model) {
             for (WordAt at{page, w}; at.found(); at = nextPiece(at)) {
                 const plat::pdf::Word& piece =
                     at.page == page ? pageWords[at.index] : words[std::size_t(at.page)][at.index];
+                const std::u16string_view letters =
+                    nextPiece(at).found() ? beforeSoftHyphen(piece.text) : std::u16string_view(piece.text);
                 if (at.page == page)
                     model.words.push_back({page, piece.left, piece.top, piece.right, piece.bottom,
-                                           std::uint32_t(model.text.size()),
-                                           std::uint32_t(piece.text.size())});
+                                           std::uint32_t(model.text.size()), std::uint32_t(letters.size())});
                 else
-                    model.words.back().length += std::uint32_t(piece.text.size());
-                model.text += piece.text;
+                    model.words.back().length += std::uint32_t(letters.size());
+                model.text += letters;
             }
             if (word.endsLine) {
                 model.text += u'\n';

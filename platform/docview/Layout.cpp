@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "platform/docview/PageRecording.h"
@@ -960,23 +961,35 @@ double fitToPage(QTextDocument& document, std::vector<std::pair<int, char32_t>>&
     return std::max(scale, kLeastScale);
 }
 
+// Whether a line may end in this mark with a word going on after it on the next line: a hyphen
+// (the keyboard's, the typographic one, an en dash) or a soft hyphen, which the layout draws as
+// a hyphen where it breaks a line.
+bool breaksAfterHyphen(QChar c) {
+    return c == QLatin1Char('-') || c == QChar(0x2010) || c == QChar(0x2013) || c == QChar(0x00AD);
+}
+
 // The words the layout cut across lines, on pages `scale` times the page (setPageScale): where a
-// block's line ends in a zero-width space between two letters or, where words may be cut at any
-// letter, between two letters at no place the text lets a line break.
+// block's line ends in a zero-width space between two letters, or in a hyphen directly after a
+// letter or digit («cross-» before «examination»: the word the page reads, «cross-examination»,
+// is one word as the word rule cuts it), or, where words may be cut at any letter, between two
+// letters at no place the text lets a line break.
 std::vector<WordCut> cutWords(QTextDocument& document, double scale) {
     const bool anywhere = document.defaultTextOption().wrapMode() != QTextOption::WordWrap;
     std::vector<WordCut> cuts;
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     const double pageHeight = kPageHeight / scale, toPoints = scale * 72.0 / kDpi;
-    // The middle of the character at `position` of the block, on its line.
-    const auto place = [&](const QRectF& box, const QTextLine& line, int position, int& page, double& x,
-                           double& y) {
+    // A quarter point, in the layout's units: how far inside its text's end a line's piece is placed.
+    const double inset = 0.25 / toPoints;
+    // A piece of the word at the end of a line (`atEnd`) or at its start: the middle of the line's
+    // height, a little inside its text's end on the side the block's direction puts that end.
+    // The line's extent gives it without shaping the paragraph's text again, which placing it by
+    // a character's cursor did for every cut (a tenth of a millisecond each in a long paragraph).
+    const auto place = [&](const QRectF& box, bool rightToLeft, const QTextLine& line, bool atEnd, int& page,
+                           double& x, double& y) {
         const double top = box.top() + line.y() + line.ascent() / 2;
         page = std::max(0, int(top / pageHeight));
-        x = (box.left() +
-             (line.cursorToX(position, QTextLine::Leading) + line.cursorToX(position, QTextLine::Trailing)) /
-                 2) *
-            toPoints;
+        const QRectF text = line.naturalTextRect();
+        x = (box.left() + (atEnd != rightToLeft ? text.right() - inset : text.left() + inset)) * toPoints;
         y = (top - page * pageHeight) * toPoints;
     };
     const auto letter = [](QChar c) { return !c.isSpace() && c != kWordBreak; };
@@ -984,26 +997,30 @@ std::vector<WordCut> cutWords(QTextDocument& document, double scale) {
         const QTextLayout* lines = block.layout();
         if (!lines || lines->lineCount() < 2) continue;
         const QString text = block.text();
-        if (!anywhere && !text.contains(kWordBreak)) continue;
-        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
-        const QRectF box = layout->blockBoundingRect(block);
+        // Made for the first line that needs them: most blocks end no line inside a word.
+        std::optional<QTextBoundaryFinder> breaks;
+        std::optional<std::pair<QRectF, bool>> placed;  // the block's box, and whether it reads right to left
         for (int i = 0; i + 1 < lines->lineCount(); ++i) {
             const QTextLine line = lines->lineAt(i), next = lines->lineAt(i + 1);
             const int end = line.textStart() + line.textLength();
             if (end < 1 || end >= text.size() || next.textStart() != end || !letter(text[end])) continue;
-            // The last letter of the line's piece of the word.
-            int last = -1;
-            if (text[end - 1] == kWordBreak && end >= 2 && letter(text[end - 2])) {
-                last = end - 2;
+            bool cut = false;
+            if (end >= 2 && text[end - 1] == kWordBreak) {
+                cut = letter(text[end - 2]);
+            } else if (end >= 2 && breaksAfterHyphen(text[end - 1])) {
+                cut = text[end - 2].isLetterOrNumber() && text[end].isLetterOrNumber();
             } else if (anywhere && letter(text[end - 1])) {
-                breaks.setPosition(end);
-                if (!breaks.isAtBoundary()) last = end - 1;
+                if (!breaks) breaks.emplace(QTextBoundaryFinder::Line, text);
+                breaks->setPosition(end);
+                cut = !breaks->isAtBoundary();
             }
-            if (last < 0) continue;
-            WordCut cut;
-            place(box, line, last, cut.page, cut.x, cut.y);
-            place(box, next, end, cut.nextPage, cut.nextX, cut.nextY);
-            cuts.push_back(cut);
+            if (!cut) continue;
+            if (!placed)
+                placed.emplace(layout->blockBoundingRect(block), block.textDirection() == Qt::RightToLeft);
+            const auto& [box, rightToLeft] = *placed;
+            WordCut& made = cuts.emplace_back();
+            place(box, rightToLeft, line, true, made.page, made.x, made.y);
+            place(box, rightToLeft, next, false, made.nextPage, made.nextX, made.nextY);
         }
     }
     return cuts;

@@ -27,8 +27,9 @@ struct ReplacedCharacter {
 };
 
 // A word the layout cut across lines, being wider than its line can ever be (a text's line, or an
-// HTML cell at the least scale a page is drawn at): the middle of the last letter of one piece (at its line's
-// end) and of the first letter of the next piece (at the next line's start), each a page from 0 and points
+// HTML cell at the least scale a page is drawn at), or broken after its hyphen where an HTML line
+// ends («cross-» before «examination»): a point inside the end of one piece (at its line's end) and
+// one inside the start of the next piece (at the next line's start), each a page from 0 and points
 // from that page's top left. A word cut into three pieces gives two.
 struct WordCut {
     int page = 0;

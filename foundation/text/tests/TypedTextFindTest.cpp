@@ -50,6 +50,41 @@ TEST(TypedTextFinder, MatchesWholeWordsOfAnyText) {
         EXPECT_EQ(CTypedTextFinder(c.typed).FindAll(c.text), c.hits) << c.typed << " in " << c.text;
 }
 
+// Joining the words a line's end broke after a hyphen (as a document view reads them), the finder
+// meets the word as typed across the line's end, and only where a letter or digit stands before
+// the hyphen and a letter begins the next line; the text as it stands is found as before.
+TEST(TypedTextFinder, JoinsAWordALineBrokeAfterItsHyphen) {
+    const struct {
+        const char* typed;
+        const char* text;
+        std::vector<CTypedTextFinder::Span> joined;  // with JoinWords
+        std::vector<CTypedTextFinder::Span> apart;   // as the text stands
+    } cases[] = {
+        {"cross-examination", "the cross-\nexamination of", {{4, 22}}, {}},
+        {"cross-examination", "the cross-\r\nexamination of", {{4, 23}}, {}},
+        {"crossexamination", "the cross-\nexamination of", {{4, 22}}, {}},
+        // The next line's piece begins no word, as it begins none in «cross-examination».
+        {"examination", "the cross-\nexamination of", {}, {{11, 22}}},
+        // A typesetter's hyphen, and a soft hyphen our layout drew at the line's end.
+        {"examination", "his exami-\nnation", {{4, 17}}, {}},
+        {"examination", "his exami\xAD\nnation", {{4, 17}}, {}},
+        {"exami-nation", "his exami\xAD\nnation", {}, {}},
+        // An en dash, and a digit before the hyphen.
+        {"10-year", "a 10\226\nyear term", {{2, 10}}, {}},
+        // No word goes on after two hyphens, before a digit or a blank line, or after a blank.
+        {"went--i", "he went--\nI left", {}, {}},
+        {"pages 10-12", "pages 10-\n12", {}, {}},
+        {"cross-examination", "cross-\n\nexamination", {}, {}},
+        {"cross-examination", "cross -\nexamination", {}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CTypedTextFinder(c.typed, CTypedTextFinder::ELineEndHyphens::JoinWords).FindAll(c.text),
+                  c.joined)
+            << c.typed << " in " << c.text;
+        EXPECT_EQ(CTypedTextFinder(c.typed).FindAll(c.text), c.apart) << c.typed << " in " << c.text;
+    }
+}
+
 TEST(TypedTextFinder, TellsAQueryOfTheWordIndexFromText) {
     const struct {
         const char* typed;
