@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
+
+#include "platform/text/CharClass.h"
 
 // The keyboard's mark that a word processor's typographic one stands for: the curly single
 // quotes (0x91, 0x92) are the apostrophe, the curly double quotes (0x93, 0x94) the straight
@@ -148,6 +151,36 @@ public:
         bool Took(char, char, const Token&) { return true; }
         bool Other(char, char) { return true; }
     };
+
+    // The parts of a reader that cuts a native document's text into the words its index holds: a
+    // word begins at a letter or digit by its Unicode class and runs on over them and over the marks
+    // that join the parts of a word (written with the keyboard or with a word processor), which it
+    // skips, up to a dash that parts two words (two hyphens); the word, gathered in `word`, is its
+    // letters and digits in lower case.
+    struct NativeReader {
+        const CWordRule& rule;
+        std::string word;
+        bool Begins(char c, char) const { return rule.IsWordLetter(c); }
+        bool Joins(char c, char next, const Token&) const {
+            if (rule.IsWordLetter(c)) return true;
+            return rule.IsInnerMark(KeyboardMark(c)) && !(rule.IsHyphen(c) && rule.IsHyphen(next));
+        }
+        bool Took(char c, char, const Token&) {
+            if (!rule.IsWordLetter(c)) return false;
+            word += plat::text::toLower(c);
+            return true;
+        }
+        bool Other(char, char) { return true; }
+    };
+
+    // Calls visit(word, start) for each word of a native document's text as its index holds it
+    // (NativeReader), with the offset of its first character; the word is emptied after each call.
+    template <typename Visit>
+    void ForEachNativeWord(std::string_view text, Visit&& visit) const;
+    // Appends each word of a native document's text, as its index holds it, to `words`.
+    void AppendNativeWords(std::string_view text, std::vector<std::string>& words) const {
+        ForEachNativeWord(text, [&words](const std::string& word, std::size_t) { words.push_back(word); });
+    }
 
     // The word of the token [start, end) of the text, which the token loop read into `token`: past
     // its leading punctuation, and cut after `maxLength` characters (at least one) of the token.
@@ -301,6 +334,19 @@ std::size_t CWordRule::ScanText(std::string_view text, std::size_t position, Rea
         if (!reader.Other(c, after(p))) return p + 1;
     }
     return size;
+}
+
+template <typename Visit>
+void CWordRule::ForEachNativeWord(std::string_view text, Visit&& visit) const {
+    struct Reader : NativeReader {
+        Visit& visit;
+        bool Word(std::size_t start, std::size_t, const Token&) {
+            visit(word, start);
+            word.clear();
+            return true;
+        }
+    } reader{{*this, {}}, visit};
+    Scan(text, 0, reader);
 }
 
 template <typename Visit>

@@ -31,6 +31,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/docview/HtmlFlatten.h"
 #include "platform/docview/PageRecording.h"
 #include "platform/docview/PictureTiles.h"
 #include "platform/text/Cp1252.h"
@@ -53,6 +54,9 @@ constexpr QChar kWordBreak(0x200B);
 // x-small text (7.5 points) is drawn at 3.75 points there: the text read back from a page keeps
 // only a limited number of letters smaller than 3 points, and lost the rest of a dense page.
 constexpr double kLeastScale = 0.5;
+// The fewest letters of a cut word a line holding that piece alone may hold: fewer, and its
+// column was squeezed to a letter or two, its words drawn (and printed) as a column of letters.
+constexpr int kLeastPiece = 4;
 // The least padding a table cell keeps on each side (logical pixels): the texts of cells side by
 // side then stand apart by more than the word spacing the text read back from the page splits
 // words at (about a fifth of a 12-point font), so two cells never read as one word.
@@ -828,17 +832,66 @@ QSizeF pictureSize(const QTextImageFormat& format, const QVariant& resource) {
     return own;
 }
 
+// Pictures to be drawn at another size: each picture's position with its format at that size.
+using Resized = std::vector<std::pair<int, QTextImageFormat>>;
+
+// The pictures of the block wider than `width` (logical pixels), each drawn that wide.
+void picturesWiderThan(QTextDocument& document, const QTextBlock& block, double width, Resized& pictures) {
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.charFormat().isImageFormat()) continue;
+        QTextImageFormat picture = fragment.charFormat().toImageFormat();
+        const QSizeF size =
+            pictureSize(picture, document.resource(QTextDocument::ImageResource, QUrl(picture.name())));
+        if (!(size.width() > width)) continue;
+        picture.setWidth(width);
+        picture.setHeight(size.height() * width / size.width());
+        pictures.emplace_back(fragment.position(), picture);
+    }
+}
+
+// A block to let break its lines (a nowrap cell, preformatted text): its position, and the
+// positions of the no-break spaces it holds, which the layout holds a nowrap cell's blanks as.
+void blockAndBlanks(const QTextBlock& block, std::vector<int>& blocks, std::vector<int>& blanks) {
+    blocks.push_back(block.position());
+    const QString text = block.text();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == QChar::Nbsp) blanks.push_back(block.position() + int(i));
+}
+
+// Lets the blocks at `blocks` break their lines, with blanks at `blanks`, and draws the pictures
+// at their sizes, within the cursor's edit.
+void breakBlocksAndResize(QTextCursor& cursor, const std::vector<int>& blocks, const std::vector<int>& blanks,
+                          const Resized& pictures) {
+    for (const int position : blocks) {
+        cursor.setPosition(position);
+        QTextBlockFormat breakable;
+        breakable.setNonBreakableLines(false);
+        cursor.mergeBlockFormat(breakable);
+    }
+    for (const int position : blanks) {
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral(" "), cursor.charFormat());
+    }
+    for (const auto& [position, picture] : pictures) {
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(picture);
+    }
+}
+
 // Makes what the layout at full size (words kept whole) holds wider than the page's text, `width`
 // in the layout's device pixels, fit it: lines that may not break (a nowrap cell, preformatted
 // text) break at their blanks, the no-break spaces the layout holds a nowrap cell's blanks as
 // included; a word (what lies between two places a line may break) wider than
 // the page's text may break between any two of its letters, at a zero-width space put there,
-// which the PDF holds no letter for; a picture is drawn as wide as the page's text. `marks`
-// (positions in the document) move with the spaces put in. True when anything changed: the
-// document is laid out again only when its pages are set anew.
+// which the PDF holds no letter for; a picture, alone or in a cell, is drawn at most as wide as the
+// page's text. `marks` (positions in the document) move with the spaces put in. True when anything
+// changed: the document is laid out again only when its pages are set anew.
 bool fitWideContent(QTextDocument& document, double width, std::vector<std::pair<int, char32_t>>& marks) {
     std::vector<int> blocksToBreak, blanks, breaks;  // positions, ascending
-    std::vector<std::pair<int, QTextImageFormat>> pictures;
+    Resized pictures;
     // The spaces go in as one text for each run of places in one format: the letters from the
     // first place to the last with a space before each place, and the space of the last place.
     struct Spaced {
@@ -848,16 +901,15 @@ bool fitWideContent(QTextDocument& document, double width, std::vector<std::pair
     };
     std::vector<Spaced> spaced;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        // A line holding a picture alone has no least width: the picture is looked at whatever
+        // the line's.
+        picturesWiderThan(document, block, kTextWidth, pictures);
         const QTextLayout* lines = block.layout();
         if (!lines || lines->lineCount() == 0 || !(lines->minimumWidth() > width)) continue;
         QString text = block.text();
         if (block.blockFormat().nonBreakableLines()) {
-            blocksToBreak.push_back(block.position());
-            for (qsizetype i = 0; i < text.size(); ++i) {
-                if (text[i] != QChar::Nbsp) continue;
-                blanks.push_back(block.position() + int(i));
-                text[i] = QLatin1Char(' ');
-            }
+            blockAndBlanks(block, blocksToBreak, blanks);
+            text.replace(QChar::Nbsp, QLatin1Char(' '));
         }
         QTextBoundaryFinder lineBreaks(QTextBoundaryFinder::Line, text);
         QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text);
@@ -893,37 +945,11 @@ bool fitWideContent(QTextDocument& document, double width, std::vector<std::pair
                 breaks.push_back(position);
             }
         }
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.charFormat().isImageFormat()) continue;
-            QTextImageFormat picture = fragment.charFormat().toImageFormat();
-            const QSizeF size =
-                pictureSize(picture, document.resource(QTextDocument::ImageResource, QUrl(picture.name())));
-            if (!(size.width() > kTextWidth)) continue;
-            picture.setWidth(kTextWidth);
-            picture.setHeight(size.height() * kTextWidth / size.width());
-            pictures.emplace_back(fragment.position(), picture);
-        }
     }
     if (blocksToBreak.empty() && breaks.empty() && pictures.empty()) return false;
     QTextCursor cursor(&document);
     cursor.beginEditBlock();  // one change for the layout, not one for each
-    for (const int position : blocksToBreak) {
-        cursor.setPosition(position);
-        QTextBlockFormat breakable;
-        breakable.setNonBreakableLines(false);
-        cursor.mergeBlockFormat(breakable);
-    }
-    for (const int position : blanks) {
-        cursor.setPosition(position);
-        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-        cursor.insertText(QStringLiteral(" "), cursor.charFormat());
-    }
-    for (const auto& [position, picture] : pictures) {
-        cursor.setPosition(position);
-        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(picture);
-    }
+    breakBlocksAndResize(cursor, blocksToBreak, blanks, pictures);
     for (auto piece = spaced.rbegin(); piece != spaced.rend(); ++piece) {
         cursor.setPosition(piece->from);
         cursor.setPosition(piece->to, QTextCursor::KeepAnchor);
@@ -933,32 +959,6 @@ bool fitWideContent(QTextDocument& document, double width, std::vector<std::pair
     for (auto& mark : marks)
         mark.first += int(std::upper_bound(breaks.begin(), breaks.end(), mark.first) - breaks.begin());
     return true;
-}
-
-// Brings what the document (laid out on the page, words kept whole) holds wider than the page
-// onto it, and gives the scale its pages are drawn at (setPageScale). Laid out anew only when
-// something passes the page: what fitWideContent makes fit first, then what still passes (words
-// side by side in more columns than the page holds) on pages as much larger as it needs, drawn
-// that much smaller, as a browser's print does. A table that needs more than kLeastScale is laid
-// out there with its words cut across lines where its columns end.
-double fitToPage(QTextDocument& document, std::vector<std::pair<int, char32_t>>& marks) {
-    const double margins = 2 * kMargin * kDpi / 96.0;
-    const double textWidth = kPageWidth - margins;
-    // The whole layout's width, what passes the page included (counting the pages lays it all out).
-    const auto passes = [&] { return document.pageCount() > 0 && document.size().width() > kPageWidth + 1; };
-    if (!passes()) return 1;
-    if (fitWideContent(document, textWidth, marks)) {
-        setPageScale(document, 1);
-        if (!passes()) return 1;
-    }
-    const double scale = textWidth / (document.size().width() + 1 - margins);
-    if (scale < kLeastScale) {
-        QTextOption option = document.defaultTextOption();
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        document.setDefaultTextOption(option);
-    }
-    setPageScale(document, std::max(scale, kLeastScale));
-    return std::max(scale, kLeastScale);
 }
 
 // Whether a line may end in this mark with a word going on after it on the next line: a hyphen
@@ -972,8 +972,9 @@ bool breaksAfterHyphen(QChar c) {
 // block's line ends in a zero-width space between two letters, or in a hyphen directly after a
 // letter or digit («cross-» before «examination»: the word the page reads, «cross-examination»,
 // is one word as the word rule cuts it), or, where words may be cut at any letter, between two
-// letters at no place the text lets a line break.
-std::vector<WordCut> cutWords(QTextDocument& document, double scale) {
+// letters at no place the text lets a line break. `positions` (when given) gets the document
+// position where each cut's next piece starts.
+std::vector<WordCut> cutWords(QTextDocument& document, double scale, std::vector<int>* positions = nullptr) {
     const bool anywhere = document.defaultTextOption().wrapMode() != QTextOption::WordWrap;
     std::vector<WordCut> cuts;
     QAbstractTextDocumentLayout* layout = document.documentLayout();
@@ -1021,45 +1022,375 @@ std::vector<WordCut> cutWords(QTextDocument& document, double scale) {
             WordCut& made = cuts.emplace_back();
             place(box, rightToLeft, line, true, made.page, made.x, made.y);
             place(box, rightToLeft, next, false, made.nextPage, made.nextX, made.nextY);
+            if (positions) positions->push_back(block.position() + end);
         }
     }
     return cuts;
+}
+
+// How the words of a laid-out document stand against its text (checkWords).
+struct WordCheck {
+    int outside = 0;   // lines with letters drawn past their page
+    int unlaid = 0;    // paragraphs with letters and no lines
+    int broken = 0;    // paragraphs whose words are not those drawn
+    int squeezed = 0;  // lines holding a few letters of a cut word alone
+    QString first;     // the first word (or letters) not drawn whole
+    bool kept() const { return outside == 0 && unlaid == 0 && broken == 0 && squeezed == 0; }
+    std::string describe() const {
+        std::string text;
+        const auto add = [&text](int count, const char* what) {
+            if (count == 0) return;
+            text += (text.empty() ? "" : ", ") + std::to_string(count) + what;
+        };
+        add(outside, " lines past the page");
+        add(unlaid, " paragraphs not laid out");
+        add(broken, " paragraphs whose words are not drawn whole");
+        add(squeezed, " lines of a cut word's few letters");
+        return text + " (first \u00AB" + first.toStdString() + "\u00BB)";
+    }
+};
+
+// The text as the word index reads it: Windows-1252, without the zero-width spaces the PDF holds
+// no letter for.
+std::string indexText(QString text) {
+    text.remove(kWordBreak);
+    return plat::text::utf16ToCp1252(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
+}
+
+// The first word of `expected` that `drawn` does not hold at its place, empty when they are the same.
+QString firstWordNotDrawn(const std::vector<std::string>& expected, const std::vector<std::string>& drawn) {
+    const auto differs = std::mismatch(expected.begin(), expected.end(), drawn.begin(), drawn.end()).first;
+    if (differs == expected.end() && expected.size() == drawn.size()) return {};
+    const std::string word = differs == expected.end() ? drawn[expected.size()] : *differs;
+    return QString::fromStdString(plat::text::cp1252ToUtf8(word));
+}
+
+// Checks the laid-out document, on pages `scale` times the page (setPageScale), against its text:
+// each line holding letters lies within its page, left to right and top to bottom; each paragraph
+// holding letters is laid out; and the words of each paragraph's text (as `indexWords` cuts them)
+// are the words drawn, read as the text read back from the pages reads them: its lines one after
+// another, a line's end parting two words unless a cut is listed there (`cuts`, document positions,
+// ascending) or the text lets a line break there (after a hyphen or a slash). Without `indexWords`,
+// a line's end between two letters at no such place parts a word. The lines' places are what the
+// layout keeps of them, so that the check shapes no text again; the words are cut only for a
+// paragraph with a line's end between two letters at no such place.
+WordCheck checkWords(QTextDocument& document, double scale, const std::vector<int>& cuts,
+                     const IndexWords& indexWords) {
+    WordCheck check;
+    QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const double pageWidth = kPageWidth / scale, pageHeight = kPageHeight / scale;
+    const auto letter = [](QChar c) {
+        return !c.isSpace() && c != kWordBreak && c != QChar::ObjectReplacementCharacter;
+    };
+    // The first word of the first fault.
+    const auto note = [&check, &letter](QStringView text) {
+        if (!check.first.isEmpty()) return;
+        const auto from = std::find_if(text.begin(), text.end(), letter);
+        check.first = QStringView(from, std::find_if_not(from, text.end(), letter)).toString();
+    };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (std::none_of(text.begin(), text.end(), letter)) continue;
+        const QTextLayout* lines = block.layout();
+        if (!lines || lines->lineCount() == 0) {
+            ++check.unlaid;
+            note(text);
+            continue;
+        }
+        const QRectF box = layout->blockBoundingRect(block);
+        // An aligned or right-to-left line's letters may stand anywhere within its width.
+        const QTextOption option = lines->textOption();
+        const bool fromLeft = option.textDirection() != Qt::RightToLeft &&
+                              !(option.alignment() & (Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify));
+        std::optional<QTextBoundaryFinder> breaks;
+        std::vector<int> parted;                  // the lines' ends, in the block, that part two letters
+        bool outside = false, cutBefore = false;  // `cutBefore`: a cut at the last line's end
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const int start = line.textStart(), end = std::min<int>(start + line.textLength(), text.size());
+            const QStringView piece = QStringView(text).mid(start, std::max(0, end - start));
+            if (std::any_of(piece.begin(), piece.end(), letter)) {
+                const double left = box.left() + line.x(),
+                             right = left + (fromLeft ? line.naturalTextWidth()
+                                                      : std::max(line.width(), line.naturalTextWidth()));
+                const double top = box.top() + line.y(), bottom = top + line.height();
+                if (!(left > -1 && right < pageWidth + 1 &&
+                      std::floor(top / pageHeight) == std::floor((bottom - 1) / pageHeight))) {
+                    ++check.outside;
+                    note(piece);
+                    outside = true;
+                }
+            }
+            const bool continues = cutBefore;
+            cutBefore = false;
+            if (i + 1 == lines->lineCount() || end < 1 || end >= text.size()) continue;
+            // The letters about the line's end, a zero-width space put in to cut a word passed over.
+            const bool spaced = text[end - 1] == kWordBreak;
+            const int last = spaced ? end - 2 : end - 1;
+            if (last < 0 || !letter(text[last]) || !letter(text[end])) continue;
+            if (std::binary_search(cuts.begin(), cuts.end(), block.position() + end)) {
+                cutBefore = true;
+                // A piece of a cut word that is a line of its own of a few letters: a column
+                // squeezed to a letter or two, read (and printed) as letters rather than words.
+                if (continues && std::count_if(piece.begin(), piece.end(), letter) < kLeastPiece) {
+                    ++check.squeezed;
+                    note(piece);
+                }
+                continue;
+            }
+            if (!spaced) {
+                if (!breaks) breaks.emplace(QTextBoundaryFinder::Line, text);
+                breaks->setPosition(end);
+                if (breaks->isAtBoundary()) continue;
+            }
+            parted.push_back(end);
+        }
+        // A paragraph with a line past its page is counted there.
+        if (outside || parted.empty()) continue;
+        if (!indexWords) {
+            ++check.broken;
+            note(QStringView(text).mid(parted.front()));
+            continue;
+        }
+        QString drawn = text;
+        for (auto at = parted.rbegin(); at != parted.rend(); ++at) drawn.insert(*at, QLatin1Char('\n'));
+        std::vector<std::string> expected, found;
+        indexWords(indexText(text), expected);
+        indexWords(indexText(drawn), found);
+        const QString first = firstWordNotDrawn(expected, found);
+        if (first.isEmpty()) continue;
+        ++check.broken;
+        note(first);
+    }
+    return check;
+}
+
+// The pictures in the cells of the tables within `frame`, `width` logical pixels wide, wider than
+// their cell's share of it: a table's width shared evenly between its columns, less the cell's
+// padding, spacing and border; a cell takes the share of the columns it spans, and a table in it
+// shares that.
+void picturesWiderThanCells(QTextDocument& document, QTextFrame* frame, double width, Resized& pictures) {
+    auto* table = qobject_cast<QTextTable*>(frame);
+    if (table && table->columns() > 0) {
+        const QTextTableFormat format = table->format();
+        const double apart = 2 * (format.cellPadding() + format.border()) + format.cellSpacing();
+        const auto shareOf = [&](const QTextTableCell& cell) {
+            if (!cell.isValid()) return width;
+            return std::max(1.0, width * cell.columnSpan() / table->columns() - apart);
+        };
+        for (int row = 0; row < table->rows(); ++row) {
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                if (cell.row() != row || cell.column() != column) continue;  // spanned
+                for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
+                    if (!it.currentFrame())
+                        picturesWiderThan(document, it.currentBlock(), shareOf(cell), pictures);
+            }
+        }
+        for (QTextFrame* inner : frame->childFrames())
+            picturesWiderThanCells(document, inner, shareOf(table->cellAt(inner->firstPosition())), pictures);
+        return;
+    }
+    for (QTextFrame* inner : frame->childFrames()) picturesWiderThanCells(document, inner, width, pictures);
+}
+
+// The widths the tables within `frame` ask for, their own and their columns', given up: each
+// column takes what its content needs. True when any table asked for one.
+bool dropTableWidths(QTextFrame* frame) {
+    bool dropped = false;
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child)) {
+            QTextTableFormat format = table->format();
+            const QList<QTextLength> columns = format.columnWidthConstraints();
+            if (format.width().type() != QTextLength::VariableLength ||
+                std::any_of(columns.begin(), columns.end(), [](const QTextLength& column) {
+                    return column.type() != QTextLength::VariableLength;
+                })) {
+                format.setWidth(QTextLength());
+                format.clearColumnWidthConstraints();
+                table->setFormat(format);
+                dropped = true;
+            }
+        }
+        dropped = dropTableWidths(child) || dropped;
+    }
+    return dropped;
+}
+
+// Lets the tables give way to the page wherever they stand: every line that may not break
+// (white-space: nowrap, preformatted text) breaks at its blanks, as fitWideContent breaks those
+// wider than the page; each picture in a table's cell is drawn at most as wide as the cell's share
+// of the page's text (picturesWiderThanCells), and the widths the tables ask for are given up
+// (column shares of more than the table squeezed the columns without one to a letter). True when
+// anything changed.
+bool loosenTables(QTextDocument& document) {
+    std::vector<int> blocks, blanks;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        if (block.blockFormat().nonBreakableLines()) blockAndBlanks(block, blocks, blanks);
+    Resized pictures;
+    picturesWiderThanCells(document, document.rootFrame(), kTextWidth, pictures);
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    const bool dropped = dropTableWidths(document.rootFrame());
+    breakBlocksAndResize(cursor, blocks, blanks, pictures);
+    cursor.endEditBlock();
+    return dropped || !blocks.empty() || !pictures.empty();
+}
+
+// A document brought onto the page: the scale its pages are drawn at (setPageScale), whether its
+// words are drawn whole (checkWords) and the words cut across lines.
+struct Fitted {
+    double scale = 1;
+    bool kept = false;
+    std::vector<WordCut> cuts;
+};
+
+// Lays the document, as it stands, out on the page: at full size (fitWideContent making what is
+// wider than the page fit it), else on larger pages drawn smaller, down to kLeastScale, else there
+// with its words cut across lines where its columns end, as a browser's print does; the words are
+// checked after each step, and the first step that keeps them is taken. `fitting` gets a line for
+// each step past the first and for each check that failed.
+Fitted fitSteps(QTextDocument& document, std::vector<std::pair<int, char32_t>>& marks,
+                const IndexWords& indexWords, std::string& fitting) {
+    const double margins = 2 * kMargin * kDpi / 96.0;
+    const double textWidth = kPageWidth - margins;
+    // The whole layout's width, what passes the page included (counting the pages lays it all out).
+    const auto passes = [&] { return document.pageCount() > 0 && document.size().width() > kPageWidth + 1; };
+    Fitted fitted;
+    const auto checked = [&](double scale, const char* step) {
+        // Counting the pages lays the whole document out: after its first pages the layout goes on
+        // lazily, and the blocks not yet reached have no lines to cut or check.
+        document.pageCount();
+        std::vector<int> positions;
+        fitted.scale = scale;
+        fitted.cuts = cutWords(document, scale, &positions);
+        const WordCheck check = checkWords(document, scale, positions, indexWords);
+        fitted.kept = check.kept();
+        if (!fitted.kept) fitting += std::string(step) + ": " + check.describe() + "\n";
+        return fitted.kept;
+    };
+    if (!passes() && checked(1, "laid out")) return fitted;
+    if (fitWideContent(document, textWidth, marks)) {
+        setPageScale(document, 1);
+        fitting += "long lines and words broken, wide pictures fitted\n";
+        if (!passes() && checked(1, "with long lines and words broken")) return fitted;
+    }
+    if (!passes()) return fitted;
+    const double scale = textWidth / (document.size().width() + 1 - margins);
+    if (scale >= kLeastScale) {
+        setPageScale(document, scale);
+        fitting += "drawn at " + std::to_string(int(scale * 100)) + "%\n";
+        if (checked(scale, "drawn smaller")) return fitted;
+    }
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+    setPageScale(document, kLeastScale);
+    fitting += "drawn at " + std::to_string(int(kLeastScale * 100)) + "% with words cut at its columns\n";
+    checked(kLeastScale, "with words cut at its columns");
+    return fitted;
+}
+
+// Brings the document (laid out on the page, words kept whole) onto the page (fitSteps): laid out
+// anew only when something passes the page or a word is not drawn whole. When no step keeps every
+// word, the tables give way wherever they stand (loosenTables) and the steps are taken again.
+Fitted fitToPage(QTextDocument& document, std::vector<std::pair<int, char32_t>>& marks,
+                 const IndexWords& indexWords, std::string& fitting) {
+    Fitted fitted = fitSteps(document, marks, indexWords, fitting);
+    if (fitted.kept || !loosenTables(document)) return fitted;
+    fitting +=
+        "every line that may not break broken, pictures fitted into their cells, tables' widths given up\n";
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(option);
+    setPageScale(document, 1);
+    return fitSteps(document, marks, indexWords, fitting);
+}
+
+// Lets every line of the document break at its blanks, its no-break spaces made blanks, and starts
+// every paragraph at its frame's edge: no margin or indent can take a line past the page.
+void loosen(QTextDocument& document) {
+    std::vector<int> blocks, blanks;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        blockAndBlanks(block, blocks, blanks);
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    QTextBlockFormat edge;
+    edge.setLeftMargin(0);
+    edge.setRightMargin(0);
+    edge.setTextIndent(0);
+    edge.setIndent(0);
+    for (const int position : blocks) {
+        cursor.setPosition(position);
+        cursor.mergeBlockFormat(edge);
+    }
+    breakBlocksAndResize(cursor, blocks, blanks, {});
+    cursor.endEditBlock();
+}
+
+// The HTML read into a document for the layout, laid out on the writer's pages; `loose`: loosened
+// first (loosen). `marks` gets the positions of the U+FFFDs drawn for characters beyond the Basic
+// Multilingual Plane, each with its character.
+std::unique_ptr<ConfinedDocument> readHtml(const std::string& html, const std::string& folder,
+                                           QPdfWriter& writer, bool loose,
+                                           std::vector<std::pair<int, char32_t>>& marks) {
+    auto document = std::make_unique<ConfinedDocument>(QString::fromStdString(folder));
+    // Shaped, "fi" becomes one ligature glyph whose text is U+FB01, which no search for the
+    // letters finds; writing that needs no shaping (Latin, Greek, Cyrillic...) is drawn letter by
+    // letter. Every font of the document inherits this from its default font.
+    QFont letters = document->defaultFont();
+    letters.setStyleStrategy(QFont::PreferNoShaping);
+    document->setDefaultFont(letters);
+    document->setUndoRedoEnabled(false);
+    // Words are kept whole, never cut where they meet a line's end: a word wider than its line
+    // passes the page, and fitToPage brings it on.
+    QTextOption wholeWords = document->defaultTextOption();
+    wholeWords.setWrapMode(QTextOption::WordWrap);
+    document->setDefaultTextOption(wholeWords);
+    // Read before the pages are set up: with no layout yet, reading asks for the background
+    // pictures only, and the <img> pictures are asked for as the pages are laid out.
+    document->setConfinedHtml(QString::fromUtf8(html.data(), qsizetype(html.size())));
+    // Every change to the document is made before it is laid out: the layout goes on with the
+    // document lazily after its first pages, and a change made then is laid out alone, leaving
+    // the blocks not yet reached without lines (nothing drawn, nothing counted).
+    prepareTables(document->rootFrame());
+    if (loose) loosen(*document);
+    // Replaced in the document's text itself, so that character references are met too and
+    // text that is never drawn (a title, a script) lists nothing.
+    marks = replaceBeyondBasicPlane(*document);
+    preparePages(writer, *document);
+    return document;
 }
 
 }  // namespace
 
 bool layoutHtml(const std::string& html, const std::string& folder, const std::string& pdfPath,
                 std::vector<Anchor>& anchors, std::vector<ReplacedCharacter>* replaced,
-                const std::string& recordingPath, std::string* leftOut, std::vector<WordCut>* cut) {
+                const std::string& recordingPath, std::string* leftOut, std::vector<WordCut>* cut,
+                std::string* fitting, const IndexWords& indexWords) {
     QPdfWriter writer(QString::fromStdString(pdfPath));
-    ConfinedDocument document(QString::fromStdString(folder));
-    // Shaped, "fi" becomes one ligature glyph whose text is U+FB01, which no search for the
-    // letters finds; writing that needs no shaping (Latin, Greek, Cyrillic...) is drawn letter by
-    // letter. Every font of the document inherits this from its default font.
-    QFont letters = document.defaultFont();
-    letters.setStyleStrategy(QFont::PreferNoShaping);
-    document.setDefaultFont(letters);
-    document.setUndoRedoEnabled(false);
-    // Words are kept whole, never cut where they meet a line's end: a word wider than its line
-    // passes the page, and fitToPage brings it on.
-    QTextOption wholeWords = document.defaultTextOption();
-    wholeWords.setWrapMode(QTextOption::WordWrap);
-    document.setDefaultTextOption(wholeWords);
-    // Read before the pages are set up: with no layout yet, reading asks for the background
-    // pictures only, and the <img> pictures are asked for as the pages are laid out.
-    document.setConfinedHtml(QString::fromUtf8(html.data(), qsizetype(html.size())));
-    // Every change to the document is made before it is laid out: the layout goes on with the
-    // document lazily after its first pages, and a change made then is laid out alone, leaving
-    // the blocks not yet reached without lines (nothing drawn, nothing counted).
-    prepareTables(document.rootFrame());
-    // Replaced in the document's text itself, so that character references are met too and
-    // text that is never drawn (a title, a script) lists nothing.
-    std::vector<std::pair<int, char32_t>> marks = replaceBeyondBasicPlane(document);
-    preparePages(writer, document);
-    const double scale = fitToPage(document, marks);
+    std::vector<std::pair<int, char32_t>> marks;
+    std::unique_ptr<ConfinedDocument> read = readHtml(html, folder, writer, false, marks);
+    std::string steps;
+    Fitted fitted = fitToPage(*read, marks, indexWords, steps);
+    if (!fitted.kept) {
+        // The form that keeps every word: the tables' cells as paragraphs, one after another, and
+        // no line that may not break. Read from UTF-8, which its mark says whatever charset the
+        // HTML names.
+        FlattenReport flattened;
+        const std::string cells = flattenHtml("\xEF\xBB\xBF" + html, 0, flattened);
+        steps += "laid out with its tables' cells as paragraphs and no line that may not break\n";
+        read = readHtml(cells, folder, writer, true, marks);
+        fitted = fitToPage(*read, marks, indexWords, steps);
+        if (!fitted.kept) steps += "words may be lost\n";
+    }
+    if (fitting) *fitting = steps;
+    ConfinedDocument& document = *read;
+    const double scale = fitted.scale;
     const double pageHeight = kPageHeight / scale;
     if (replaced) listReplaced(document, marks, pageHeight, *replaced);
-    if (cut) *cut = cutWords(document, scale);
+    if (cut) *cut = std::move(fitted.cuts);
 
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {

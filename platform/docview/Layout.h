@@ -1,6 +1,8 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QPainter;
@@ -110,6 +112,11 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// The words of a Windows-1252 text as the suite's word index cuts them, appended in their order to
+// `words`: the rule the layout's check of its own words follows (layoutHtml). The layout program is
+// given the index's rule.
+using IndexWords = std::function<void(std::string_view text, std::vector<std::string>& words)>;
+
 // UTF-8 HTML (already flattened) on the same pages; images and style sheets come only from
 // `data:` addresses and files in `folder`. Content wider than the page is brought onto it: a table
 // width or column widths that pass the page's text give way to it; what still passes it (words
@@ -123,10 +130,23 @@ private:
 // reads it. Each picture is kept once for the file or bytes its address resolves to, and the
 // pictures kept hold kMaxPicturePixels (PageRecording.h) together at most: those past it are left
 // out, their elements shown without them, and `leftOut` (when given) says how many and why.
+//
+// The layout checks its own words after each of those steps: every line holding letters within its
+// page, every paragraph laid out, and every word of a paragraph's text (as `indexWords` cuts it)
+// drawn whole, on one line or in pieces joined where a cut is listed or where the text itself lets a
+// line break (after a hyphen or a slash), no piece a line of its own of fewer than a few letters (a
+// column squeezed to a letter). Without `indexWords`, any two letters a line's end parts elsewhere
+// count as a word parted. A layout that fails the check takes the next step; failing the last, the
+// tables give way wherever they stand (every line that may not break breaks at its blanks, pictures
+// in cells are drawn within their columns' share of the page, the widths tables ask for are given
+// up) and the steps are taken again; failing those too, the document is laid out with its tables'
+// cells as paragraphs, one after another, and no line that may not break. `fitting` (when given)
+// gets a line for each step past the first that was taken and for each check that failed.
 bool layoutHtml(const std::string& html, const std::string& folder, const std::string& pdfPath,
                 std::vector<Anchor>& anchors, std::vector<ReplacedCharacter>* replaced = nullptr,
                 const std::string& recordingPath = {}, std::string* leftOut = nullptr,
-                std::vector<WordCut>* cut = nullptr);
+                std::vector<WordCut>* cut = nullptr, std::string* fitting = nullptr,
+                const IndexWords& indexWords = {});
 // One page per image of the file (every page of a TIFF), each at the image's own size.
 bool layoutImage(const std::string& imagePath, const std::string& pdfPath);
 

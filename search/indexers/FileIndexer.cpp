@@ -17,41 +17,6 @@ std::uint32_t pageStart(std::uint16_t page) {
     return static_cast<std::uint32_t>(page) << 16;
 }
 
-// The reader of the word rule's token loop that cuts a piece of a native document's text into its
-// index words: a word begins at a letter or digit by its Unicode class and runs on over them and
-// over the marks that join the parts of a word (written with the keyboard or with a word
-// processor), which it skips, up to a dash that parts two words (two hyphens); the word is its
-// letters and digits in lower case.
-class NativeWordReader {
-public:
-    NativeWordReader(CFileIndexer& indexer, std::uint16_t page, std::uint32_t offset, std::uint8_t lineByte)
-        : m_indexer(indexer), m_page(page), m_offset(offset), m_lineByte(lineByte) {}
-
-    bool Begins(char c, char) const { return m_rule.IsWordLetter(c); }
-    bool Joins(char c, char next, const CWordRule::Token&) const {
-        if (m_rule.IsWordLetter(c)) return true;
-        return m_rule.IsInnerMark(KeyboardMark(c)) && !(m_rule.IsHyphen(c) && m_rule.IsHyphen(next));
-    }
-    bool Took(char c, char, const CWordRule::Token&) {
-        if (!m_rule.IsWordLetter(c)) return false;
-        m_word += plat::text::toLower(c);
-        return true;
-    }
-    bool Word(std::size_t start, std::size_t, const CWordRule::Token&) {
-        m_indexer.AddWord(m_word, m_page, m_offset + static_cast<std::uint32_t>(start), m_lineByte);
-        return true;
-    }
-    bool Other(char, char) { return true; }
-
-private:
-    const CWordRule m_rule;
-    CFileIndexer& m_indexer;
-    std::uint16_t m_page;
-    std::uint32_t m_offset;
-    std::uint8_t m_lineByte;
-    std::string m_word;
-};
-
 // Follows the pages of an item loop, which gives every page one speech of kind 8.
 class PageSpeeches {
 public:
@@ -189,8 +154,11 @@ ESCResult CFileIndexer::IndexTextPieces(CBuildProgressWrap* progress, const std:
 
         // Words never run from one piece into the next.
         const std::size_t length = std::strlen(text);
-        NativeWordReader reader(*this, page, offset, lineByte);
-        CWordRule().Scan(std::string_view(text, std::min(length, kMaxPieceLength)), 0, reader);
+        CWordRule().ForEachNativeWord(std::string_view(text, std::min(length, kMaxPieceLength)),
+                                      [&](std::string& word, std::size_t start) {
+                                          AddWord(word, page, offset + static_cast<std::uint32_t>(start),
+                                                  lineByte);
+                                      });
         if (!ContinueAfterItem()) return ESCR_ITEM_REFUSED;
         endOffset = offset + static_cast<std::uint32_t>(length);
     }

@@ -19,6 +19,7 @@
 #include "platform/pdf/Pdf.h"
 #include "platform/pdf/tests/support/PdfFixture.h"
 #include "platform/proc/Process.h"
+#include "platform/task/Runner.h"
 #include "platform/text/Cp1252.h"
 #include "platform/xml/Xml.h"
 #include "tools/testsupport/TestEnvironment.h"
@@ -812,6 +813,7 @@ struct WordsRead {
     dv::Handle doc = 0;
     int pages = 0;
     std::string stream, exported, printed;
+    QByteArray printedPdf;
 };
 
 WordsRead readEveryWay(const std::filesystem::path& path, const std::filesystem::path& folder) {
@@ -827,7 +829,8 @@ WordsRead readEveryWay(const std::filesystem::path& path, const std::filesystem:
 
     read.exported = exportedLines(doc, folder);
 
-    const QByteArray printed = paintedAsPrinted(doc, pages);
+    read.printedPdf = paintedAsPrinted(doc, pages);
+    const QByteArray& printed = read.printedPdf;
     auto pdf = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(printed.data()),
                                          std::size_t(printed.size()));
     EXPECT_TRUE(pdf);
@@ -1639,7 +1642,9 @@ TEST_F(Docview, OnlyAWordLongerThanATextLineIsCut) {
 // A table whose columns of whole words need the page drawn smaller than the least scale (twelve
 // columns of e-mail addresses) is drawn at that scale with its words cut where its columns end:
 // the text stream and the word export still hold every word whole, on every page, each piece's
-// box within the page, and the print holds every letter once.
+// box within the page, and the print holds every letter once. So does a word wider than the page
+// in a paragraph after the table, pages on (the cuts were once looked for before the layout had
+// reached it, and it was read in pieces).
 TEST_F(Docview, ATableTooWideForTheLeastScaleIsCutAtItsColumnsAndReadWhole) {
     ensureGuiApplication();
     const auto folder = testsupport::makeTempDir("too-wide");
@@ -1650,7 +1655,9 @@ TEST_F(Docview, ATableTooWideForTheLeastScaleIsCutAtItsColumnsAndReadWhole) {
             body += "<td>accounts" + std::to_string(r * 12 + c) + "@coldmerefreight.example</td>";
         body += "</tr>";
     }
-    body += "</table>";
+    std::string longWord;
+    for (int i = 0; i < 40; ++i) longWord += "qrstuvwxyz";
+    body += "</table><p>ending " + longWord + " paragraph</p>";
     const auto path = folder / "addresses.html";
     testsupport::writeFile(path, "<html><body>" + body + "</body></html>");
     const std::map<std::string, int> expected = wordCounts(markupWords(body));
@@ -1661,6 +1668,19 @@ TEST_F(Docview, ATableTooWideForTheLeastScaleIsCutAtItsColumnsAndReadWhole) {
     for (int page = 0; page < read.pages; ++page)
         EXPECT_EQ(pageWordsShown(read.doc, page, 0).outside, 0)
             << "page " << page << ": words beyond the page";
+    // The table keeps its columns: the first pieces of its first row's first and last words on
+    // one line, one after the other.
+    std::vector<dv::WordRect> boxes;
+    ASSERT_EQ(dv::pageWords(read.doc, 0, boxes), dv::kOk);
+    const auto firstPiece = [&](const std::string& word) {
+        const std::size_t at = read.stream.find(word);
+        const auto box = std::find_if(boxes.begin(), boxes.end(),
+                                      [at](const dv::WordRect& piece) { return piece.start == at; });
+        return box == boxes.end() ? dv::WordRect{-1, -1, -1, -1} : *box;
+    };
+    const dv::WordRect first = firstPiece("accounts0@"), last = firstPiece("accounts11@");
+    EXPECT_NEAR(first.top, last.top, 1.0) << "the table's row is not one line";
+    EXPECT_GT(last.left, first.right) << "the table's row is not one line";
     // The letters of the print, pieces of words side by side, are those of the words.
     const auto letters = [](const std::string& text) {
         std::string all;
@@ -1674,4 +1694,361 @@ TEST_F(Docview, ATableTooWideForTheLeastScaleIsCutAtItsColumnsAndReadWhole) {
     EXPECT_TRUE(printedLetters == expectedLetters) << "the print's letters differ";
     EXPECT_GT(wordCounts(read.printed).size(), expected.size()) << "no word was cut";
     dv::closeDocument(read.doc);
+}
+
+namespace {
+
+// A deterministic source of choices, so that a document is made again from its seed.
+class Choices {
+public:
+    explicit Choices(std::uint32_t seed) : m_state(seed * 2654435761u + 1) {}
+    int below(int n) {
+        m_state = m_state * 1103515245u + 12345u;
+        return int((m_state >> 16) % std::uint32_t(n));
+    }
+    int between(int least, int most) { return least + below(most - least + 1); }
+    bool chance(int percent) { return below(100) < percent; }
+
+private:
+    std::uint32_t m_state;
+};
+
+// HTML of tables and its words: each run of text (a cell's, a paragraph's, a preformatted block's)
+// with its words in their order, every word of the document different.
+struct TableShape {
+    std::string html;
+    std::vector<std::vector<std::string>> runs;
+};
+
+// The widths of the pictures a shape may show in a cell (pixels; "p<width>.png" in its folder).
+const int kPictureWidths[] = {300, 900, 1800, 2600};
+
+// Tables made from a seed, of the shapes exhibits come in: widths in pixels, points, centimetres
+// and percent on tables and cells; lines that may not wrap by the nowrap attribute, by a style on
+// the cell, row or table, and by a style sheet; pictures of several widths in cells beside
+// others and in rows of cells spanning the table; cells spanning columns; tables in cells, three
+// deep; preformatted text; headings.
+class TableShapes {
+public:
+    explicit TableShapes(std::uint32_t seed) : m_choose(seed) {}
+
+    TableShape make() {
+        m_nowrap = Nowrap(m_choose.below(7));
+        std::string head;
+        if (m_nowrap == Nowrap::SheetCells) head = "<style>td, th { white-space: nowrap }</style>";
+        if (m_nowrap == Nowrap::SheetRows) head = "<style>tr.k { white-space: nowrap }</style>";
+        std::string body = paragraph();
+        body += table(0);
+        if (m_choose.chance(50)) body += paragraph();
+        m_shape.html = "<html><head>" + head + "</head><body>" + body + "</body></html>";
+        return std::move(m_shape);
+    }
+
+private:
+    enum class Nowrap { None, CellAttribute, CellStyle, RowStyle, TableStyle, SheetCells, SheetRows };
+
+    // A run of `count` new words.
+    std::string words(int count) {
+        static const char* const stems[] = {"dispatch", "board", "ship", "warehouse",
+                                            "ledger",   "crate", "dock", "carrier"};
+        std::vector<std::string> run;
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            run.push_back(stems[m_next % 8] + std::to_string(m_next));
+            ++m_next;
+            text += (i ? " " : "") + run.back();
+        }
+        m_shape.runs.push_back(run);
+        return text;
+    }
+
+    std::string paragraph() { return "<p>" + words(m_choose.between(3, 30)) + "</p>"; }
+
+    // An element's attributes and the declarations of its style, written out together.
+    struct Attributes {
+        std::string attributes, style;
+        std::string text() const { return attributes + (style.empty() ? "" : " style=\"" + style + "\""); }
+    };
+
+    // A width as an attribute or a style: pixels, points, centimetres or percent.
+    void width(Attributes& element, int leastPixels, int mostPixels) {
+        const int pixels = m_choose.between(leastPixels, mostPixels);
+        switch (m_choose.below(4)) {
+            case 0:
+                element.attributes += " width=\"" + std::to_string(pixels) + "\"";
+                break;
+            case 1:
+                element.style += "width: " + std::to_string(pixels * 3 / 4) + "pt; ";
+                break;
+            case 2:
+                element.style += "width: " + std::to_string(std::max(1, pixels / 38)) + "cm; ";
+                break;
+            default:
+                element.attributes += " width=\"" + std::to_string(m_choose.between(10, 100)) + "%\"";
+        }
+    }
+
+    // What makes an element's lines not wrap, for the document's way of saying so.
+    void nowrap(Attributes& element, Nowrap at) {
+        if (m_nowrap != at || !m_choose.chance(80)) return;
+        if (at == Nowrap::CellAttribute)
+            element.attributes += " nowrap";
+        else if (at == Nowrap::SheetRows)
+            element.attributes += " class=\"k\"";
+        else
+            element.style += "white-space: nowrap; ";
+    }
+
+    std::string cellContent(int depth, bool spansTheRow) {
+        const int kind = m_choose.below(10);
+        // Each part in its turn, so that the runs stand in the document's order.
+        std::string html;
+        if (depth < 2 && kind == 0) {
+            html = words(m_choose.between(1, 4));
+            return html + table(depth + 1);
+        }
+        if (kind <= 2 || (spansTheRow && kind <= 5)) {
+            const int picture = kPictureWidths[m_choose.below(4)];
+            if (m_choose.chance(50)) html = words(m_choose.between(1, 6)) + " ";
+            return html + "<img src=\"p" + std::to_string(picture) + ".png\">";
+        }
+        if (kind == 3) {
+            html = "<pre>" + words(m_choose.between(4, 14)) + "\n";
+            return html + words(m_choose.between(4, 14)) + "</pre>";
+        }
+        return words(m_choose.between(1, 12));
+    }
+
+    std::string table(int depth) {
+        Attributes own{" border=\"1\"", ""};
+        if (m_choose.chance(20)) own.attributes += " cellpadding=\"0\" cellspacing=\"0\"";
+        if (m_choose.chance(60)) width(own, 200, 1600);
+        nowrap(own, Nowrap::TableStyle);
+        std::string html = "<table" + own.text() + ">";
+        const int columns = depth == 0 ? m_choose.between(2, 7) : m_choose.between(1, 3);
+        const int rows = m_choose.between(1, depth == 0 ? 4 : 2);
+        const bool headings = m_choose.chance(30);
+        for (int row = 0; row < rows + headings; ++row) {
+            Attributes tr;
+            nowrap(tr, Nowrap::RowStyle);
+            nowrap(tr, Nowrap::SheetRows);
+            html += "<tr" + tr.text() + ">";
+            const bool heading = headings && row == 0;
+            const char* cell = heading ? "th" : "td";
+            if (!heading && columns > 1 && m_choose.chance(15)) {
+                html += "<td colspan=\"" + std::to_string(columns) + "\">" + cellContent(depth, true) +
+                        "</td></tr>";
+                continue;
+            }
+            for (int column = 0; column < columns;) {
+                const int span = column + 1 < columns && m_choose.chance(15) ? 2 : 1;
+                Attributes td{span > 1 ? " colspan=\"2\"" : "", ""};
+                if (m_choose.chance(30)) width(td, 40, 600);
+                nowrap(td, Nowrap::CellAttribute);
+                nowrap(td, Nowrap::CellStyle);
+                html += std::string("<") + cell + td.text() + ">";
+                html += heading ? words(m_choose.between(2, 4)) : cellContent(depth, false);
+                html += std::string("</") + cell + ">";
+                column += span;
+            }
+            html += "</tr>";
+        }
+        return html + "</table>";
+    }
+
+    Choices m_choose;
+    TableShape m_shape;
+    Nowrap m_nowrap = Nowrap::None;
+    int m_next = 0;
+};
+
+// The pictures a shape shows, written into `folder`.
+void writeShapePictures(const std::filesystem::path& folder) {
+    for (const int width : kPictureWidths) {
+        QImage picture(width, 40, QImage::Format_RGB32);
+        picture.fill(QColor(40, 90, 160));
+        ASSERT_TRUE(
+            picture.save(QString::fromStdString((folder / ("p" + std::to_string(width) + ".png")).string())));
+    }
+}
+
+// A PDF's text as pdftotext gives it (UTF-8), for a reader other than the view's.
+std::string pdfToText(const QByteArray& pdf, const std::filesystem::path& folder) {
+    const std::string program = plat::task::findProgram("pdftotext");
+    EXPECT_FALSE(program.empty()) << "pdftotext (Debian poppler-utils) reads the print";
+    if (program.empty()) return {};
+    const auto pdfPath = folder / "printed.pdf", textPath = folder / "printed.txt";
+    testsupport::writeFile(pdfPath, pdf.toStdString());
+    std::string output;
+    std::uint32_t code = 1;
+    EXPECT_TRUE(plat::task::processRunner().run(
+        program, {"-enc", "UTF-8", pdfPath.string(), textPath.string()}, output, code));
+    EXPECT_EQ(code, 0u) << output;
+    return testsupport::readFile(textPath);
+}
+
+// The first run whose words do not stand in `text` in their order (each word of the document
+// different), empty when every run's do.
+std::string runOutOfOrder(const std::vector<std::vector<std::string>>& runs, const std::string& text) {
+    std::map<std::string, std::size_t> place;
+    std::istringstream in(text);
+    std::size_t at = 0;
+    for (std::string word; in >> word; ++at) place.emplace(word, at);
+    for (const std::vector<std::string>& run : runs) {
+        std::size_t last = 0;
+        for (const std::string& word : run) {
+            const auto found = place.find(word);
+            if (found == place.end()) continue;  // missing: counted with the words
+            if (found->second < last) return run.front() + " ... " + word;
+            last = found->second;
+        }
+    }
+    return {};
+}
+
+// Every word of the HTML at `path` is read, in its run's order, as a person meets it: in the text
+// stream the view searches (the word information), in the word export the bundle's index is made
+// from, and in the print as the view and pdftotext read it; none stands beyond its page. The
+// document stays open.
+WordsRead expectEveryWordInItsPlace(const std::filesystem::path& path,
+                                    const std::vector<std::vector<std::string>>& runs,
+                                    const std::filesystem::path& folder) {
+    std::map<std::string, int> expected;
+    for (const auto& run : runs)
+        for (const std::string& word : run) ++expected[word];
+    WordsRead read = readEveryWay(path, folder);
+    if (read.doc == 0) return read;
+    expectWordsEveryWay(expected, read);
+    const std::string printed = pdfToText(read.printedPdf, folder);
+    EXPECT_EQ(differingWords(expected, wordCounts(printed)), "") << "the print read by pdftotext";
+    EXPECT_EQ(runOutOfOrder(runs, read.stream), "") << "the text stream";
+    EXPECT_EQ(runOutOfOrder(runs, printed), "") << "the print read by pdftotext";
+    for (int page = 0; page < read.pages; ++page)
+        EXPECT_EQ(pageWordsShown(read.doc, page, 0).outside, 0)
+            << "page " << page << ": words beyond the page";
+    return read;
+}
+
+// The box of the first page's word `word`, whose top is -1 when the page does not hold it.
+dv::WordRect boxOf(dv::Handle doc, const std::string& word) {
+    std::vector<dv::WordRect> boxes;
+    EXPECT_EQ(dv::pageWords(doc, 0, boxes), dv::kOk);
+    for (const dv::WordRect& box : boxes) {
+        std::string text;
+        if (dv::readText(doc, box.start, box.length, text) == dv::kOk && text == word) return box;
+    }
+    dv::WordRect none;
+    none.top = -1;
+    return none;
+}
+
+}  // namespace
+
+// Tables of every shape the generator makes keep every word through layout, the view, the index's
+// export and the print: the layout checks its own words after each step it takes to bring a table
+// onto the page, and takes the next step until every word is drawn whole within the page. Each
+// document comes from a seed and is made again from it.
+TEST_F(Docview, GeneratedTableShapesKeepEveryWordInOrder) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("shapes");
+    writeShapePictures(folder);
+    for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+        TableShape shape = TableShapes(seed).make();
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + shape.html);
+        const auto path = folder / ("shape" + std::to_string(seed) + ".html");
+        testsupport::writeFile(path, shape.html);
+        dv::closeDocument(expectEveryWordInItsPlace(path, shape.runs, folder).doc);
+        if (HasFailure()) break;  // one shape's failure says enough
+    }
+}
+
+// The shapes that lost words: every cell nowrap by a style (a twelve-column table of two-word
+// cells under four-word headings: columns 8 to 12 were off the page), a row's cells nowrap by the
+// row's style (the first column drawn a letter wide, the last cut mid-word at the page's edge), a
+// wide picture beside text in cells (its third column not on paper). Each keeps every word, and
+// its table its columns: the first row's first and last cells side by side. A table of more
+// columns than the least scale holds a word of each side by side is laid out as paragraphs:
+// squeezed, its words were cut into pieces of a letter or two, printed as such.
+TEST_F(Docview, NowrapCellsAndWidePicturesInCellsKeepEveryWord) {
+    ensureGuiApplication();
+    const auto folder = testsupport::makeTempDir("nowrap");
+    writeShapePictures(folder);
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::function<std::string(int)>& words)> body;
+        // The runs of the first row's first and last cells, side by side (the same: not looked at).
+        std::size_t firstCell, lastCell;
+        bool shortWords;  // of four letters and a number, else of up to nine
+    };
+    const Case cases[] = {
+        {"every cell nowrap by its style",
+         [](const auto& words) {
+             std::string html = "<table border=\"1\"><tr>";
+             for (int c = 0; c < 12; ++c) html += "<th style=\"white-space:nowrap\">" + words(4) + "</th>";
+             for (int r = 0; r < 8; ++r) {
+                 html += "</tr><tr>";
+                 for (int c = 0; c < 12; ++c)
+                     html += "<td style=\"white-space:nowrap\">" + words(2) + "</td>";
+             }
+             return html + "</tr></table>";
+         },
+         0, 11, false},
+        {"a row of nowrap cells: each narrower than the page, together wider",
+         [](const auto& words) {
+             std::string html = "<p>" + words(5) + "</p><table border=\"1\">";
+             for (int r = 0; r < 4; ++r) {
+                 html += "<tr style=\"white-space:nowrap\">";
+                 for (int c = 0; c < 4; ++c) html += "<td>" + words(12) + "</td>";
+                 html += "</tr>";
+             }
+             return html + "</table>";
+         },
+         1, 4, true},
+        {"a wide picture beside cells",
+         [](const auto& words) {
+             // Each run in its turn, so that the runs stand in the document's order.
+             std::string html = "<p>" + words(20) + "</p><table border=\"1\"><tr><td>";
+             html += words(30) + "</td><td><img src=\"p1800.png\"></td><td>";
+             return html + words(30) + "</td></tr></table>";
+         },
+         1, 2, false},
+        {"forty columns",
+         [](const auto& words) {
+             std::string html = "<table border=\"1\">";
+             for (int r = 0; r < 3; ++r) {
+                 html += "<tr>";
+                 for (int c = 0; c < 40; ++c) html += "<td>" + words(1) + "</td>";
+                 html += "</tr>";
+             }
+             return html + "</table>";
+         },
+         0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::string>> runs;
+        int next = 0;
+        const auto words = [&](int count) {
+            static const char* const stems[] = {"dispatch", "board", "ship", "warehouse"};
+            static const char* const shortStems[] = {"dock", "bays", "vans", "yard"};
+            std::vector<std::string> run;
+            std::string text;
+            for (int i = 0; i < count; ++i, ++next) {
+                run.push_back((c.shortWords ? shortStems : stems)[next % 4] + std::to_string(next));
+                text += (i ? " " : "") + run.back();
+            }
+            runs.push_back(run);
+            return text;
+        };
+        const auto path = folder / (std::string(c.name) + ".html");
+        testsupport::writeFile(path, "<html><body>" + c.body(words) + "</body></html>");
+        const WordsRead read = expectEveryWordInItsPlace(path, runs, folder);
+        if (c.firstCell != c.lastCell) {
+            const dv::WordRect first = boxOf(read.doc, runs[c.firstCell].front()),
+                               last = boxOf(read.doc, runs[c.lastCell].front());
+            EXPECT_NEAR(first.top, last.top, 1.0) << "the first row's cells are not side by side";
+            EXPECT_GT(last.left, first.right) << "the first row's cells are not side by side";
+        }
+        dv::closeDocument(read.doc);
+    }
 }

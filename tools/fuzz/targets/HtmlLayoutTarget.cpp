@@ -1,7 +1,8 @@
 // HTML pages through the layout as the layout program runs it: flattened, laid out into a PDF
 // with the pages' drawing recorded for printing (tables, background tiles, pictures kept once
-// and within their pixels together, content wider than the page brought onto it), then the recording read
-// back and its first pages played as printing plays them. Pictures come from `data:` addresses and the
+// and within their pixels together, content wider than the page brought onto it, its words checked
+// by the word index's rule after each step), then the recording read back and its first pages
+// played as printing plays them. Pictures come from `data:` addresses and the
 // input's own folder.
 #include <QImage>
 #include <QPainter>
@@ -10,8 +11,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "foundation/text/WordRule.h"
 #include "platform/docview/HtmlFlatten.h"
 #include "platform/docview/Layout.h"
 #include "tools/fuzz/targets/FuzzTargets.h"
@@ -40,9 +43,13 @@ void fuzzHtmlLayout(const std::uint8_t* data, std::size_t size) {
     std::vector<plat::docview::Anchor> anchors;
     std::vector<plat::docview::ReplacedCharacter> replaced;
     std::vector<plat::docview::WordCut> cut;
-    std::string leftOut;
+    std::string leftOut, fitting;
     const std::string pdf = folder + "/laid.pdf", recording = folder + "/pages.rec";
-    FUZZ_CHECK(plat::docview::layoutHtml(html, folder, pdf, anchors, &replaced, recording, &leftOut, &cut));
+    const auto indexWords = [](std::string_view text, std::vector<std::string>& words) {
+        CWordRule().AppendNativeWords(text, words);
+    };
+    FUZZ_CHECK(plat::docview::layoutHtml(html, folder, pdf, anchors, &replaced, recording, &leftOut, &cut,
+                                         &fitting, indexWords));
 
     plat::docview::RecordedPages pages;
     FUZZ_CHECK(pages.read(readAll(recording)));

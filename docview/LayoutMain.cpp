@@ -6,7 +6,9 @@
 // line says which), 6 a text that cannot be read for sure (the "unreadable:" line says why), 7
 // the layout needed more memory than MEMORY-MB (the "out of memory:" line says so), 64 bad
 // usage, also an output (OUTPUT, ANCHORS, PAGES) that is the INPUT or another output. What it
-// reports goes to standard error, which the viewer logs.
+// reports goes to standard error, which the viewer logs: for HTML and mail, a "fitted:" line for
+// each step the layout took to bring its content onto the page and each check of its words that
+// failed.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,8 +24,10 @@
 #include <iterator>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "foundation/text/WordRule.h"
 #include "platform/docview/HtmlFlatten.h"
 #include "platform/docview/Layout.h"
 #include "platform/docview/MailReader.h"
@@ -247,10 +251,19 @@ int main(int argc, char** argv) {
             std::vector<plat::docview::Anchor> anchors;
             std::vector<plat::docview::ReplacedCharacter> replaced;
             std::vector<plat::docview::WordCut> cut;
-            std::string leftOut;
+            std::string leftOut, fitting;
+            // The layout checks its words as the word index cuts them.
+            const auto indexWords = [](std::string_view text, std::vector<std::string>& words) {
+                CWordRule().AppendNativeWords(text, words);
+            };
             done = plat::docview::layoutHtml(html, mail ? std::string() : folderOf(input), output, anchors,
-                                             &replaced, pagesPath, &leftOut, &cut);
+                                             &replaced, pagesPath, &leftOut, &cut, &fitting, indexWords);
             if (!leftOut.empty()) std::fprintf(stderr, "left out: %s\n", leftOut.c_str());
+            for (std::size_t at = 0; at < fitting.size();) {
+                const std::size_t end = fitting.find('\n', at);
+                std::fprintf(stderr, "fitted: %s\n", fitting.substr(at, end - at).c_str());
+                at = end == std::string::npos ? fitting.size() : end + 1;
+            }
             std::ofstream(anchorsPath, std::ios::binary)
                 << plat::docview::formatAnchors(anchors, replaced, cut);
         } else {
