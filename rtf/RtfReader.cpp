@@ -530,15 +530,9 @@ void Reader::HandleWord(std::string_view w, bool hasParam, long p) {
 }
 
 const plat::text::CodePage& Reader::FontCodePage(int font) {
-    int number = m_docCodePage;
-    if (const auto entry = m_fonts.find(font); entry != m_fonts.end()) {
-        if (plat::text::CodePage::find(entry->second.cpg) != nullptr)
-            number = entry->second.cpg;
-        else if (entry->second.charsetCodePage != 0)
-            number = entry->second.charsetCodePage;
-    }
-    const plat::text::CodePage* page = plat::text::CodePage::find(number);
-    return page != nullptr ? *page : plat::text::CodePage::windows1252();
+    const auto entry = m_fonts.find(font);
+    if (entry == m_fonts.end()) return plat::text::rtfFontCodePage(0, 0, m_docCodePage);
+    return plat::text::rtfFontCodePage(entry->second.cpg, entry->second.charsetCodePage, m_docCodePage);
 }
 
 const plat::text::CodePage& Reader::CurrentCodePage() {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/text/CodePage.h"
+
 namespace plat::text {
 
 std::optional<char16_t> rtfCharacter(std::string_view word) {
@@ -42,6 +44,16 @@ int rtfCharsetCodePage(long charset) {
     for (const auto& [set, codePage] : kCharsets)
         if (charset == set) return codePage;
     return 0;
+}
+
+const CodePage& rtfFontCodePage(int cpg, int charsetCodePage, int documentCodePage) {
+    int number = documentCodePage;
+    if (CodePage::find(cpg) != nullptr)
+        number = cpg;
+    else if (charsetCodePage != 0)
+        number = charsetCodePage;
+    const CodePage* page = CodePage::find(number);
+    return page != nullptr ? *page : CodePage::windows1252();
 }
 
 int rtfDocumentCodePage(std::string_view word) {

@@ -16,6 +16,13 @@ std::optional<char16_t> rtfCharacter(std::string_view word);
 // Windows-1252: its bytes are the font's pictures, not letters of a code page.
 int rtfCharsetCodePage(long charset);
 
+class CodePage;
+
+// The code page text in an RTF font reads in: the font's \cpg where the suite reads that code page,
+// else its character set's (`charsetCodePage`, from rtfCharsetCodePage; 0 for none), else the
+// document's; Windows-1252 where the suite reads none of them.
+const CodePage& rtfFontCodePage(int cpg, int charsetCodePage, int documentCodePage);
+
 // The code page a document's character set word (\ansi, \mac, \pc, \pca) declares, or 0 for
 // another word.
 int rtfDocumentCodePage(std::string_view word);

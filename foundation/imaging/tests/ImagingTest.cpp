@@ -251,13 +251,7 @@ TEST(TiffMemory, ReadsAsRgbaIntoDibTwiceInARow) {
 // of those pixels. Each bound is met on one side and crossed on the other, and a refusal names its
 // cause through libtiff's error handler.
 TEST(TiffMemory, ARasterIsReadOnlyWhenItsDecodingIsBoundedBySize) {
-    static std::string reported;
-    reported.clear();
-    const TIFFErrorHandler before = TIFFSetErrorHandler([](const char*, const char* format, va_list list) {
-        char line[256];
-        std::vsnprintf(line, sizeof line, format, list);
-        reported += std::string(line) + "\n";
-    });
+    testsupport::TiffErrorsHeard reported;
     const TIFFErrorHandler quiet = TIFFSetWarningHandler(nullptr);
     const auto grey = [](std::uint32_t x, std::uint32_t, unsigned) { return 40 + x; };
     const auto grey16 = [](std::uint32_t x, std::uint32_t, unsigned) { return (40 + x) * 257; };
@@ -317,7 +311,7 @@ TEST(TiffMemory, ARasterIsReadOnlyWhenItsDecodingIsBoundedBySize) {
         const bool read = ReadTiffRgba(tiff, c.maxPixels, width, height, raster);
         TIFFClose(tiff);
         if (!c.refusal) {
-            EXPECT_TRUE(read) << reported;
+            EXPECT_TRUE(read) << reported.text();
             ASSERT_EQ(raster.size(), std::size_t{16} * height);
             // The raster comes bottom row first: grey 40 + x at column x, opaque.
             EXPECT_EQ(raster.front(), 0xFF282828u);
@@ -325,10 +319,9 @@ TEST(TiffMemory, ARasterIsReadOnlyWhenItsDecodingIsBoundedBySize) {
         } else {
             EXPECT_FALSE(read);
             EXPECT_TRUE(raster.empty());
-            EXPECT_NE(reported.find(c.refusal), std::string::npos) << reported;
+            EXPECT_NE(reported.text().find(c.refusal), std::string::npos) << reported.text();
         }
     }
-    TIFFSetErrorHandler(before);
     TIFFSetWarningHandler(quiet);
 }
 

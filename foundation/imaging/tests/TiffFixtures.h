@@ -4,7 +4,9 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -64,6 +66,33 @@ struct TiffLayout {
     std::uint32_t tileSide = 0;               // square tiles of this side (a multiple of 16), not strips
     std::vector<std::uint16_t> extraSamples;  // what the samples past the colour are (EXTRASAMPLE_*)
     std::vector<std::uint16_t> colormap;      // palette: all red entries, then green, then blue
+};
+
+// What libtiff's error handler is told while this lives (each message a line); the handler it
+// had before is put back when it goes.
+class TiffErrorsHeard {
+public:
+    TiffErrorsHeard() {
+        heard().clear();
+        m_before = TIFFSetErrorHandler([](const char*, const char* format, va_list list) {
+            char line[256];
+            std::vsnprintf(line, sizeof line, format, list);
+            heard() += std::string(line) + "\n";
+        });
+    }
+    ~TiffErrorsHeard() { TIFFSetErrorHandler(m_before); }
+    TiffErrorsHeard(const TiffErrorsHeard&) = delete;
+    TiffErrorsHeard& operator=(const TiffErrorsHeard&) = delete;
+    const std::string& text() const { return heard(); }
+    void clear() { heard().clear(); }
+
+private:
+    // libtiff's handler takes no context: the messages go to one place.
+    static std::string& heard() {
+        static std::string messages;
+        return messages;
+    }
+    TIFFErrorHandler m_before = nullptr;
 };
 
 // The value of sample `s` of pixel (x, y), from the top left, within the layout's bits.

@@ -650,15 +650,9 @@ int CRtfReader::EndGroupAction(int) {
 const plat::text::CodePage& CRtfReader::CurrentCodePage() {
     if (m_pCodePage != nullptr) return *m_pCodePage;
     const int font = m_State.chars.fontNamed ? m_State.chars.font : m_nDefaultFont;
-    int number = m_nDocCodePage;
-    if (const auto entry = m_FontCodePages.find(font); entry != m_FontCodePages.end()) {
-        if (plat::text::CodePage::find(entry->second.cpg) != nullptr)
-            number = entry->second.cpg;
-        else if (entry->second.charset != 0)
-            number = entry->second.charset;
-    }
-    const plat::text::CodePage* page = plat::text::CodePage::find(number);
-    m_pCodePage = page != nullptr ? page : &plat::text::CodePage::windows1252();
+    const auto entry = m_FontCodePages.find(font);
+    const SFontCodePage declared = entry != m_FontCodePages.end() ? entry->second : SFontCodePage{};
+    m_pCodePage = &plat::text::rtfFontCodePage(declared.cpg, declared.charset, m_nDocCodePage);
     return *m_pCodePage;
 }
 

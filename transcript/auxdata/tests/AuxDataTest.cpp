@@ -356,13 +356,7 @@ TEST(TXAuxData, ASignaturePictureAskingForGigabytesIsRefusedWithinAFewMegabytes)
 // A signature picture of as many pixels as a signature may have is read; one row more is refused,
 // and libtiff's error handler is told why.
 TEST(TXAuxData, ASignaturePictureIsReadUpToItsPixelBound) {
-    static std::string reported;
-    reported.clear();
-    const TIFFErrorHandler before = TIFFSetErrorHandler([](const char*, const char* format, va_list list) {
-        char line[256];
-        std::vsnprintf(line, sizeof line, format, list);
-        reported += std::string(line) + "\n";
-    });
+    testsupport::TiffErrorsHeard reported;
     ASSERT_EQ(CTXAuxData::kMaxSignaturePixels, 2048u * 2048u);
     testsupport::TiffLayout grey;
     grey.width = grey.height = grey.rowsPerStrip = 2048;
@@ -379,7 +373,7 @@ TEST(TXAuxData, ASignaturePictureIsReadUpToItsPixelBound) {
     aux.m_pictures[1].m_tiff.assign(taller.begin(), taller.end());
 
     const DibBlock* dib = aux.GetSignatureBitmap(0);
-    ASSERT_NE(dib, nullptr) << reported;
+    ASSERT_NE(dib, nullptr) << reported.text();
     DibCanvas canvas;
     ASSERT_TRUE(DibToCanvas(std::make_unique<DibBlock>(*dib), canvas));
     ASSERT_EQ(canvas.width, 2048);
@@ -387,10 +381,9 @@ TEST(TXAuxData, ASignaturePictureIsReadUpToItsPixelBound) {
     EXPECT_EQ(canvas.pixel(2047, 0), 0u);
     EXPECT_EQ(canvas.pixel(2046, 0), 0xFFFFFFu);
     EXPECT_EQ(aux.GetSignatureBitmap(1), nullptr);
-    EXPECT_NE(reported.find("2048 x 2049 pixels: more than the 4194304 a picture may have here"),
+    EXPECT_NE(reported.text().find("2048 x 2049 pixels: more than the 4194304 a picture may have here"),
               std::string::npos)
-        << reported;
-    TIFFSetErrorHandler(before);
+        << reported.text();
 }
 
 }  // namespace
