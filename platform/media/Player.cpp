@@ -3,6 +3,7 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include <QVideoSink>
 #include <QVideoWidget>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "platform/media/ClipCutModule.h"
@@ -106,9 +108,18 @@ struct Player::Impl {
     // Stopped media stands paused to show the picture at a place set meanwhile (see showStill);
     // to the client it is stopped until it is played, paused or stopped.
     bool still = false;
+    // A still is being stopped: the back end's stop is not told to the client, who heard the
+    // still as stopped already (the client may set a new still when it hears a stop).
+    bool stoppingStill = false;
     // While the still plays on, silent, from the key frame before its place to the picture at it
     // (ms); -1 otherwise.
     qint64 stillPlace = -1;
+    // The still was set up once more after an end of the media reported on its way (see
+    // mediaStatusChanged): a second end is the approach's own.
+    bool stillRestarted = false;
+    // Seeks whose mark has not come through the event queue yet: the pictures received until it
+    // has were posted before the back end was sought, and are of the place it left.
+    int seeksInFlight = 0;
     // A position sought while paused: the position until the media plays, stops or changes. The
     // FFmpeg back end starts the picture of an MPEG program stream (sought by its bytes) at the
     // first key frame after the place it reaches, and then reports either the place asked for or
@@ -177,6 +188,13 @@ constexpr qint64 kPlayedOn = 250;
 // one of the last pictures of a play after the media was stopped and sought elsewhere.
 constexpr qint64 kPictureAhead = 1000;
 
+// TESSALY_PLAYER_TRACE set: the back end's statuses, states and pictures as the player hears them,
+// with what the player makes of them, on stderr (times and places only).
+bool traced() {
+    static const bool on = !qEnvironmentVariableIsEmpty("TESSALY_PLAYER_TRACE");
+    return on;
+}
+
 }  // namespace
 
 Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptions& options)
@@ -200,11 +218,22 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
     QObject::connect(&d.player, &QMediaPlayer::mediaStatusChanged, &d.player,
                      [this](QMediaPlayer::MediaStatus status) {
                          Impl& impl = *m_impl;
+                         trace("status", status);
                          if (!started(status)) return;
                          impl.mediaStarted = true;
                          impl.playedOnce = true;
                          if (status == QMediaPlayer::EndOfMedia) {
                              impl.startWatch.stop();
+                             // On the still's way from its key frame to its place the media's end
+                             // is most often that of the play before, reported late (the back end
+                             // stops itself then): the still is set up once more from where the
+                             // back end stands. A second end is the approach's own (a place
+                             // after the last picture).
+                             if (impl.stillPlace >= 0 && !impl.stillRestarted) {
+                                 impl.stillRestarted = true;
+                                 showStill(impl.stillPlace);
+                                 return;
+                             }
                              endStillApproach();
                          }
                          // The place asked for while the media opened, once it plays.
@@ -218,11 +247,14 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
         QObject::connect(d.video->videoSink(), &QVideoSink::videoFrameChanged, &d.player,
                          [this](const QVideoFrame& frame) {
                              Impl& impl = *m_impl;
+                             trace("picture", frame.isValid() ? frame.startTime() / 1000 : -1);
                              // The first picture from the place on; not one of the play before
-                             // the still was sought (the last picture of a play to the media's
-                             // end, received once the still plays from its key frame, stopped it
-                             // there, a line before its place).
-                             if (impl.stillPlace < 0 || frame.startTime() < impl.stillPlace * 1000) return;
+                             // the still was sought, which stopped the still on its key frame, a
+                             // line before its place: not one posted before the seek (a picture
+                             // of a play stopped just past the place), nor one far past where the
+                             // media stands (the last picture of a play to the media's end).
+                             if (impl.stillPlace < 0 || impl.seeksInFlight > 0) return;
+                             if (frame.startTime() < impl.stillPlace * 1000) return;
                              if (frame.startTime() > (impl.player.position() + kPictureAhead) * 1000) return;
                              endStillApproach();
                              impl.player.pause();
@@ -235,13 +267,14 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
     QObject::connect(&d.player, &QMediaPlayer::playbackStateChanged, &d.player,
                      [this](QMediaPlayer::PlaybackState state) {
                          Impl& impl = *m_impl;
+                         trace("state", state);
                          // The GStreamer back end reports media it pauses buffered before it
                          // has paused it.
                          if (state == QMediaPlayer::PausedState && started(impl.player.mediaStatus()) &&
                              impl.player.mediaStatus() != QMediaPlayer::EndOfMedia)
                              seekPending();
                          // A still is stopped media to the client.
-                         if (impl.still) return;
+                         if (impl.still || impl.stoppingStill) return;
                          impl.playingPending = false;
                          if (state != QMediaPlayer::PausedState) impl.soughtWhilePaused = -1;
                          if (state == QMediaPlayer::StoppedState) impl.mediaStarted = false;
@@ -316,6 +349,21 @@ void Player::startTimedOut() {
                                     std::to_string((d.startTimeoutMs + 999) / 1000) + " seconds.");
 }
 
+void Player::trace(const char* event, std::int64_t value) const {
+    if (!traced()) return;
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    const Impl& d = *m_impl;
+    std::fprintf(stderr,
+                 "player %6lld ms: %s %lld (status %d, state %d, position %lld, still %d, place %lld, "
+                 "pending %lld, from %lld)\n",
+                 static_cast<long long>(clock.elapsed()), event, static_cast<long long>(value),
+                 static_cast<int>(d.player.mediaStatus()), static_cast<int>(d.player.playbackState()),
+                 static_cast<long long>(d.player.position()), d.still ? 1 : 0,
+                 static_cast<long long>(d.stillPlace), static_cast<long long>(d.pendingPosition),
+                 static_cast<long long>(d.playedFrom));
+}
+
 // Playing is reported with the media's length first.
 void Player::reportState(int state) {
     PlayerClient* client = m_impl->client;
@@ -384,6 +432,7 @@ const std::string& Player::file() const {
 
 void Player::play() {
     Impl& d = *m_impl;
+    trace("play", 0);
     // A still on its way to its picture plays already: the client hears it now.
     const bool approaching = endStillApproach();
     d.still = false;
@@ -408,6 +457,7 @@ void Player::play() {
 
 void Player::pause() {
     Impl& d = *m_impl;
+    trace("pause", 0);
     if (d.still && !endStillApproach()) {
         // It stands paused already, at the place asked for: now the client hears it.
         d.still = false;
@@ -420,13 +470,17 @@ void Player::pause() {
 
 void Player::stop() {
     Impl& d = *m_impl;
+    trace("stop", 0);
     d.startWatch.stop();
     d.soughtWhilePaused = -1;
     d.mediaStarted = false;
-    // A still was stopped to the client already: its stop is not told again.
     endStillApproach();
-    d.player.stop();
+    // A still was stopped to the client already: its stop is not told again. A client that hears
+    // the stop of media that played may set a place, which makes a new still, at once.
+    d.stoppingStill = d.still;
     d.still = false;
+    d.player.stop();
+    d.stoppingStill = false;
 }
 
 double Player::position() const {
@@ -440,12 +494,14 @@ double Player::position() const {
 void Player::setPosition(double seconds) {
     Impl& d = *m_impl;
     const qint64 ms = static_cast<qint64>(std::max(0.0, seconds) * 1000.0 + 0.5);
+    trace("place asked", ms);
     // Until the media has played, a seek is lost, or stalls the media with a black picture: the
     // place is kept and sought once the media plays. Media that has played and plays or pauses
     // is sought at once, whatever the back end reports.
     const QMediaPlayer::MediaStatus status = d.player.mediaStatus();
     const QMediaPlayer::PlaybackState state = d.player.playbackState();
     if (d.video && d.playedOnce && (state == QMediaPlayer::StoppedState || d.still)) {
+        d.stillRestarted = false;
         showStill(ms);
         return;
     }
@@ -473,6 +529,12 @@ void Player::seekBackend(std::int64_t ms) {
     // Playing goes on from there; started again, from the place asked for.
     d.startFrom = ms;
     d.playedFrom = std::max<qint64>(0, place);
+    trace("back end sought", d.playedFrom);
+    // The back end's pictures reach the window through the event queue: those posted before the
+    // seek come in before this mark (one of them once stopped a still on its key frame).
+    ++d.seeksInFlight;
+    QMetaObject::invokeMethod(
+        &d.player, [this] { --m_impl->seeksInFlight; }, Qt::QueuedConnection);
     d.player.setPosition(d.playedFrom);
 }
 
@@ -523,6 +585,7 @@ void Player::showStill(std::int64_t ms) {
 // first picture from its place on, as the video sink receives it.
 void Player::approachStill(std::int64_t ms) {
     Impl& d = *m_impl;
+    trace("approach", ms);
     if (!d.video || d.playedFrom >= ms) return;
     d.stillPlace = ms;
     if (d.audio) d.audio->setMuted(true);
@@ -534,6 +597,7 @@ void Player::approachStill(std::int64_t ms) {
 bool Player::endStillApproach() {
     Impl& d = *m_impl;
     if (d.stillPlace < 0) return false;
+    trace("approach ends", d.stillPlace);
     d.stillPlace = -1;
     if (d.audio) d.audio->setMuted(d.muted);
     return true;
@@ -633,6 +697,10 @@ bool Player::isFullScreen() const {
 int Player::playState() const {
     if (m_impl->playingPending || m_impl->still) return 0;
     return stateCode(m_impl->player.playbackState());
+}
+
+QMediaPlayer* Player::backendForTesting() {
+    return &m_impl->player;
 }
 
 bool Player::hasSound() const {
