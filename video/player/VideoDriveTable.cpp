@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto kProbeWait = std::chrono::milliseconds(150);
-
 // Mount points of the mount table with their file-system types. The escapes of the table
 // ("\040" for a space) are decoded.
 std::vector<std::pair<std::string, std::string>> readMounts() {
@@ -206,6 +204,6 @@ bool CVideoDriveTable::FileExists(const std::string& path) const {
         }
         result->set_value(exists);
     }).detach();
-    if (answer.wait_for(kProbeWait) != std::future_status::ready) return false;
+    if (answer.wait_for(m_probeWait) != std::future_status::ready) return false;
     return answer.get();
 }

@@ -11,7 +11,6 @@
 #include <QVideoWidget>
 #include <QWindow>
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -426,26 +425,25 @@ TEST(VideoEndToEnd, TenSecondsOfPlayNeverGoBackAndTheMarkedLineIsThePictures) {
         shown.push_back(picture);
     });
 
-    // The player's position, from the moment the picture shows the first line; it never goes
-    // back.
+    // The player's position, from the moment the picture shows the first line until it shows the
+    // video ten seconds later; it never goes back. (Ten seconds of the video, not of the clock: a
+    // loaded machine plays them in more.)
     const long firstLine = locations[0].m_nPosition;
     long lastPosition = -1;
     std::string wentBack;
     ASSERT_TRUE(WaitFor([player] { return player->GetPlayerState() == CHistoricalVideoWnd::kPlaying; }));
-    const auto start = std::chrono::steady_clock::now();
-    WaitFor([&] {
+    const bool played = WaitFor([&] {
         if (!shown.empty() && shown.back().ms >= firstLine) {
             const long position = player->GetPlayerCurrentPosition();
             if (position < lastPosition && wentBack.empty())
                 wentBack = std::to_string(lastPosition) + " ms to " + std::to_string(position) + " ms";
             lastPosition = std::max(lastPosition, position);
         }
-        return std::chrono::steady_clock::now() - start >= std::chrono::seconds(10);
+        return !shown.empty() && shown.back().ms >= firstLine + 10000;
     });
+    EXPECT_TRUE(played) << "the picture reached only " << (shown.empty() ? -1 : shown.back().ms) << " ms";
     EXPECT_EQ(player->GetPlayerState(), CHistoricalVideoWnd::kPlaying);
     EXPECT_EQ(wentBack, "") << "the player's position went back";
-    ASSERT_FALSE(shown.empty());
-    EXPECT_GT(shown.back().ms, firstLine + 5000) << "ten seconds of play showed little of the video";
 
     // The pictures from the first line's on: none earlier than the one before, and each showing
     // the line the transcript marks, give or take half a second (the transcript follows the
@@ -462,7 +460,8 @@ TEST(VideoEndToEnd, TenSecondsOfPlayNeverGoBackAndTheMarkedLineIsThePictures) {
         }
         bool agrees = false;
         for (const CVideoLocation* line : LinesSpokenAround(locations, picture.ms, 500))
-            agrees = agrees || (picture.markedPage == line->m_nPage && picture.markedLine == line->m_nLine + 1);
+            agrees =
+                agrees || (picture.markedPage == line->m_nPage && picture.markedLine == line->m_nLine + 1);
         if (!agrees && ++disagreements <= 3) {
             ADD_FAILURE() << "the picture at " << picture.ms << " ms with page index " << picture.markedPage
                           << ", line " << picture.markedLine << " marked";
