@@ -114,6 +114,10 @@ struct Player::Impl {
     // While the still plays on, silent, from the key frame before its place to the picture at it
     // (ms); -1 otherwise.
     qint64 stillPlace = -1;
+    // The still waits, paused, for the back end's first picture from the place it was sought: only
+    // then has the seek reached the back end's threads (played before, the media still stood at
+    // the end of the play before, and the back end reported its end at once).
+    bool approachWaits = false;
     // The still was set up once more after an end of the media reported on its way (see
     // mediaStatusChanged): a second end is the approach's own.
     bool stillRestarted = false;
@@ -231,7 +235,9 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
                              // after the last picture).
                              if (impl.stillPlace >= 0 && !impl.stillRestarted) {
                                  impl.stillRestarted = true;
-                                 showStill(impl.stillPlace);
+                                 const qint64 place = impl.stillPlace;
+                                 endStillApproach();
+                                 showStill(place);
                                  return;
                              }
                              endStillApproach();
@@ -253,7 +259,16 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
                              // line before its place: not one posted before the seek (a picture
                              // of a play stopped just past the place), nor one far past where the
                              // media stands (the last picture of a play to the media's end).
-                             if (impl.stillPlace < 0 || impl.seeksInFlight > 0) return;
+                             if (impl.stillPlace < 0 || impl.seeksInFlight > 0 || frame.startTime() < 0)
+                                 return;
+                             if (impl.approachWaits) {
+                                 if (frame.startTime() < impl.playedFrom * 1000) return;
+                                 impl.approachWaits = false;
+                                 if (frame.startTime() < impl.stillPlace * 1000) {
+                                     impl.player.play();
+                                     return;
+                                 }
+                             }
                              if (frame.startTime() < impl.stillPlace * 1000) return;
                              if (frame.startTime() > (impl.player.position() + kPictureAhead) * 1000) return;
                              endStillApproach();
@@ -434,7 +449,7 @@ void Player::play() {
     Impl& d = *m_impl;
     trace("play", 0);
     // A still on its way to its picture plays already: the client hears it now.
-    const bool approaching = endStillApproach();
+    const bool approaching = endStillApproach() && d.player.playbackState() == QMediaPlayer::PlayingState;
     d.still = false;
     if (approaching) {
         d.soughtWhilePaused = -1;
@@ -458,8 +473,10 @@ void Player::play() {
 void Player::pause() {
     Impl& d = *m_impl;
     trace("pause", 0);
-    if (d.still && !endStillApproach()) {
-        // It stands paused already, at the place asked for: now the client hears it.
+    const bool standing = d.player.playbackState() == QMediaPlayer::PausedState;
+    if (d.still && (!endStillApproach() || standing)) {
+        // It stands paused already, at the place asked for or on its way there: now the client
+        // hears it.
         d.still = false;
         reportState(1);
         return;
@@ -581,15 +598,15 @@ void Player::showStill(std::int64_t ms) {
 }
 
 // Paused, the back end draws the key frame at or before the place sought (the one after it when
-// asked for the place itself): the still plays on from there, without sound, and stops at the
-// first picture from its place on, as the video sink receives it.
+// asked for the place itself): once it has, the still plays on from there, without sound, and
+// stops at the first picture from its place on, as the video sink receives it.
 void Player::approachStill(std::int64_t ms) {
     Impl& d = *m_impl;
     trace("approach", ms);
     if (!d.video || d.playedFrom >= ms) return;
     d.stillPlace = ms;
+    d.approachWaits = true;
     if (d.audio) d.audio->setMuted(true);
-    d.player.play();
 }
 
 // The still's picture arrived (or the still ends otherwise): it stands, and its sound is as the
@@ -599,6 +616,7 @@ bool Player::endStillApproach() {
     if (d.stillPlace < 0) return false;
     trace("approach ends", d.stillPlace);
     d.stillPlace = -1;
+    d.approachWaits = false;
     if (d.audio) d.audio->setMuted(d.muted);
     return true;
 }

@@ -481,7 +481,12 @@ TEST_F(PlayerTest, AStillStandsOnItsPlaceWhateverOrderTheBackEndsEventsComeIn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<qint64> shown;  // every picture's start, made before the player (see above)
-        QVideoFrame late;           // a picture of the play past the place
+        std::size_t sought = 0;     // the pictures before the place was set
+        // The still plays from its key frame only once the back end has drawn it: played before,
+        // the back end stood at the play's end still and reported the media's end at once (seen
+        // on a loaded machine), which ended the still on its key frame.
+        bool playedBeforeTheKeyFrame = false;
+        QVideoFrame late;  // a picture of the play past the place
         Recorder client;
         std::function<void()> onStop;
         Player player(&m_window, &client, kQuietPlayer);
@@ -504,8 +509,15 @@ TEST_F(PlayerTest, AStillStandsOnItsPlaceWhateverOrderTheBackEndsEventsComeIn) {
             [&] { return (!shown.empty() && shown.back() > kPlaceUs + 100'000) || !client.errors.empty(); }));
         ASSERT_TRUE(client.errors.empty()) << client.errors[0];
         ASSERT_TRUE(late.isValid());
-        const std::size_t sought = shown.size();
+        sought = shown.size();
         const std::size_t told = client.states.size();
+        QObject::connect(backend, &QMediaPlayer::playbackStateChanged, backend,
+                         [&, sink](QMediaPlayer::PlaybackState state) {
+                             // The picture the window holds as the back end plays.
+                             const qint64 us = sink->videoFrame().startTime();
+                             if (state == QMediaPlayer::PlayingState && (us < 1'000'000 || us >= kPlaceUs))
+                                 playedBeforeTheKeyFrame = true;
+                         });
         if (c.order == Order::PlaceSetOnHearingTheStop) {
             client.onState = [&](int state) {
                 if (state == 0) player.setPosition(kPlaceUs / 1e6);
@@ -523,14 +535,14 @@ TEST_F(PlayerTest, AStillStandsOnItsPlaceWhateverOrderTheBackEndsEventsComeIn) {
                     backend, [backend] { emit backend->mediaStatusChanged(QMediaPlayer::EndOfMedia); },
                     Qt::QueuedConnection);
         }
-        // The order needs the still on its way from its key frame once the place is set.
-        ASSERT_EQ(backend->playbackState(), QMediaPlayer::PlayingState);
-
-        // Until it stands (paused), or plays on past its place, or stops.
-        ASSERT_TRUE(waitFor([&] {
-            return backend->playbackState() != QMediaPlayer::PlayingState ||
+        // Until it stands at its place (paused), or plays on past it, or stops.
+        waitFor([&] {
+            return (backend->playbackState() == QMediaPlayer::PausedState && shown.size() > sought &&
+                    atThePlace(shown.back())) ||
+                   backend->playbackState() == QMediaPlayer::StoppedState ||
                    (!shown.empty() && shown.back() > kPlaceUs + 500'000);
-        }));
+        });
+        EXPECT_FALSE(playedBeforeTheKeyFrame) << "pictures received:" << record(sought);
         EXPECT_EQ(backend->playbackState(), QMediaPlayer::PausedState)
             << "pictures received:" << record(sought);
         ASSERT_GT(shown.size(), sought);
