@@ -273,6 +273,18 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
                              if (frame.startTime() > (impl.player.position() + kPictureAhead) * 1000) return;
                              endStillApproach();
                              impl.player.pause();
+                             // Pictures the back end posted before it paused (on a loaded machine,
+                             // the next one) still come in: the still's picture is shown again
+                             // after them.
+                             QMetaObject::invokeMethod(
+                                 &impl.player,
+                                 [this, frame] {
+                                     Impl& d = *m_impl;
+                                     if (d.still && d.stillPlace < 0 && d.video &&
+                                         d.player.playbackState() == QMediaPlayer::PausedState)
+                                         d.video->videoSink()->setVideoFrame(frame);
+                                 },
+                                 Qt::QueuedConnection);
                          });
         d.video->installEventFilter(
             new LeaveFullScreen(d.video.data(), [this] { return leaveFullScreen(); }));

@@ -463,16 +463,18 @@ TEST_F(PlayerTest, ALatePictureOfThePlayBeforeDoesNotStopAStillShortOfItsPlace) 
 // come in. Each case puts one order that once left it elsewhere: a picture of the play before,
 // posted to the window before the still was sought and received on its way (it stood on its key
 // frame, a line before the place); the media's end reported late, on the still's way (it ended the
-// way, and the picture played on); and an owner that sets the place as it hears a stop (the still
-// was no still, and the owner heard it paused).
+// way, and the picture played on); an owner that sets the place as it hears a stop (the still was
+// no still, and the owner heard it paused); and a picture past the place, posted before the still
+// paused and received once it stands (it stood there, a picture past its place).
 TEST_F(PlayerTest, AStillStandsOnItsPlaceWhateverOrderTheBackEndsEventsComeIn) {
-    enum class Order { LatePicture, LateEnd, PlaceSetOnHearingTheStop };
+    enum class Order { LatePicture, LateEnd, PlaceSetOnHearingTheStop, PictureAfterItStands };
     struct Case {
         const char* name;
         Order order;
     } cases[] = {{"a picture of the play before, received late", Order::LatePicture},
                  {"the media's end, reported late", Order::LateEnd},
-                 {"the place set as the stop is heard", Order::PlaceSetOnHearingTheStop}};
+                 {"the place set as the stop is heard", Order::PlaceSetOnHearingTheStop},
+                 {"a picture past the place, received once it stands", Order::PictureAfterItStands}};
     const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
     std::string error;
     ASSERT_TRUE(testsupport::writeNumberedClip(path, ClipFormat::Mpeg, 5.0, {}, &error)) << error;
@@ -487,8 +489,8 @@ TEST_F(PlayerTest, AStillStandsOnItsPlaceWhateverOrderTheBackEndsEventsComeIn) {
         // on a loaded machine), which ended the still on its key frame.
         bool playedBeforeTheKeyFrame = false;
         QVideoFrame late;  // a picture of the play past the place
+        bool given = false;
         Recorder client;
-        std::function<void()> onStop;
         Player player(&m_window, &client, kQuietPlayer);
         player.move({0, 0, 320, 240});
         QMediaPlayer* backend = player.backendForTesting();
@@ -496,7 +498,14 @@ TEST_F(PlayerTest, AStillStandsOnItsPlaceWhateverOrderTheBackEndsEventsComeIn) {
         QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
             if (!frame.isValid() || frame.startTime() < 0) return;
             shown.push_back(frame.startTime());
-            if (frame.startTime() >= kPlaceUs && frame.startTime() < kPlaceUs + 600'000) late = frame;
+            if (sought == 0 && frame.startTime() >= kPlaceUs && frame.startTime() < kPlaceUs + 600'000)
+                late = frame;
+            // The still's picture (the first from the place on), then one posted before it paused.
+            if (c.order == Order::PictureAfterItStands && sought > 0 && !given &&
+                frame.startTime() >= kPlaceUs) {
+                given = true;
+                sink->setVideoFrame(late);
+            }
         });
         const auto record = [&](std::size_t from) {
             std::string text;
