@@ -118,9 +118,9 @@ struct Player::Impl {
     // then has the seek reached the back end's threads (played before, the media still stood at
     // the end of the play before, and the back end reported its end at once).
     bool approachWaits = false;
-    // The still was set up once more after an end of the media reported on its way (see
-    // mediaStatusChanged): a second end is the approach's own.
-    bool stillRestarted = false;
+    // How often the still was set up once more, after an end of the media reported on its way
+    // (see mediaStatusChanged and pictureReceived).
+    int stillSetUpsAgain = 0;
     // Seeks whose mark has not come through the event queue yet: the pictures received until it
     // has were posted before the back end was sought, and are of the place it left.
     int seeksInFlight = 0;
@@ -192,6 +192,11 @@ constexpr qint64 kPlayedOn = 250;
 // one of the last pictures of a play after the media was stopped and sought elsewhere.
 constexpr qint64 kPictureAhead = 1000;
 
+// How often a still is set up once more when the back end reports the media's end on its way: an
+// end of the play before comes once or twice; more are the still's own (a place after the last
+// picture).
+constexpr int kStillSetUpsAgain = 2;
+
 // TESSALY_PLAYER_TRACE set: the back end's statuses, states and pictures as the player hears them,
 // with what the player makes of them, on stderr (times and places only).
 bool traced() {
@@ -228,16 +233,15 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
                          impl.playedOnce = true;
                          if (status == QMediaPlayer::EndOfMedia) {
                              impl.startWatch.stop();
-                             // On the still's way from its key frame to its place the media's end
-                             // is most often that of the play before, reported late (the back end
-                             // stops itself then): the still is set up once more from where the
-                             // back end stands. A second end is the approach's own (a place
-                             // after the last picture).
-                             if (impl.stillPlace >= 0 && !impl.stillRestarted) {
-                                 impl.stillRestarted = true;
-                                 const qint64 place = impl.stillPlace;
-                                 endStillApproach();
-                                 showStill(place);
+                             // Before the still's key frame is drawn, the media's end is that
+                             // of the play before: the back end reports it (and stands stopped)
+                             // after it was sought for the still, before the seek has reached its
+                             // threads; the key frame tells (see pictureReceived). On the way
+                             // from there, the still is set up once more (see
+                             // kStillSetUpsAgain).
+                             if (impl.approachWaits) return;
+                             if (impl.stillPlace >= 0 && impl.stillSetUpsAgain < kStillSetUpsAgain) {
+                                 setUpStillAgain();
                                  return;
                              }
                              endStillApproach();
@@ -251,41 +255,7 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
         d.video->setAspectRatioMode(Qt::IgnoreAspectRatio);  // stretched to the window, as before
         d.player.setVideoOutput(d.video.data());
         QObject::connect(d.video->videoSink(), &QVideoSink::videoFrameChanged, &d.player,
-                         [this](const QVideoFrame& frame) {
-                             Impl& impl = *m_impl;
-                             trace("picture", frame.isValid() ? frame.startTime() / 1000 : -1);
-                             // The first picture from the place on; not one of the play before
-                             // the still was sought, which stopped the still on its key frame, a
-                             // line before its place: not one posted before the seek (a picture
-                             // of a play stopped just past the place), nor one far past where the
-                             // media stands (the last picture of a play to the media's end).
-                             if (impl.stillPlace < 0 || impl.seeksInFlight > 0 || frame.startTime() < 0)
-                                 return;
-                             if (impl.approachWaits) {
-                                 if (frame.startTime() < impl.playedFrom * 1000) return;
-                                 impl.approachWaits = false;
-                                 if (frame.startTime() < impl.stillPlace * 1000) {
-                                     impl.player.play();
-                                     return;
-                                 }
-                             }
-                             if (frame.startTime() < impl.stillPlace * 1000) return;
-                             if (frame.startTime() > (impl.player.position() + kPictureAhead) * 1000) return;
-                             endStillApproach();
-                             impl.player.pause();
-                             // Pictures the back end posted before it paused (on a loaded machine,
-                             // the next one) still come in: the still's picture is shown again
-                             // after them.
-                             QMetaObject::invokeMethod(
-                                 &impl.player,
-                                 [this, frame] {
-                                     Impl& d = *m_impl;
-                                     if (d.still && d.stillPlace < 0 && d.video &&
-                                         d.player.playbackState() == QMediaPlayer::PausedState)
-                                         d.video->videoSink()->setVideoFrame(frame);
-                                 },
-                                 Qt::QueuedConnection);
-                         });
+                         [this](const QVideoFrame& frame) { pictureReceived(frame); });
         d.video->installEventFilter(
             new LeaveFullScreen(d.video.data(), [this] { return leaveFullScreen(); }));
         // Shown once it has a place: see place().
@@ -338,6 +308,50 @@ void Player::reportSoundUnavailable() {
     if (d.soundProblem.empty() || d.soundReported) return;
     d.soundReported = true;
     if (d.client) d.client->soundUnavailable(d.soundProblem);
+}
+
+// A picture the window receives, while a still is on its way: the first from the place on stops
+// it there. Not one of the play before the still was sought, which stopped the still on its key
+// frame, a line before its place: not one posted before the seek (a picture of a play stopped
+// just past the place), nor one far past where the media stands (the last picture of a play to
+// the media's end).
+void Player::pictureReceived(const QVideoFrame& frame) {
+    Impl& d = *m_impl;
+    trace("picture", frame.isValid() ? frame.startTime() / 1000 : -1);
+    if (d.stillPlace < 0 || d.seeksInFlight > 0 || frame.startTime() < 0) return;
+    if (frame.startTime() > (d.player.position() + kPictureAhead) * 1000) return;
+    if (d.approachWaits) {
+        // The paused back end's picture from the place sought: the seek has reached its threads.
+        if (frame.startTime() < d.playedFrom * 1000) return;
+        d.approachWaits = false;
+        // The end of the play before, reported meanwhile, left the back end stopped.
+        if (d.player.playbackState() == QMediaPlayer::StoppedState) {
+            if (d.stillSetUpsAgain >= kStillSetUpsAgain) {
+                endStillApproach();
+            } else {
+                setUpStillAgain();
+            }
+            return;
+        }
+        if (frame.startTime() < d.stillPlace * 1000) {
+            d.player.play();
+            return;
+        }
+    }
+    if (frame.startTime() < d.stillPlace * 1000) return;
+    endStillApproach();
+    d.player.pause();
+    // Pictures the back end posted before it paused (on a loaded machine, the next one) still
+    // come in: the still's picture is shown again after them.
+    QMetaObject::invokeMethod(
+        &d.player,
+        [this, frame] {
+            Impl& impl = *m_impl;
+            if (impl.still && impl.stillPlace < 0 && impl.video &&
+                impl.player.playbackState() == QMediaPlayer::PausedState)
+                impl.video->videoSink()->setVideoFrame(frame);
+        },
+        Qt::QueuedConnection);
 }
 
 // The media plays on from where it started (or has reached its end): its position says so, not
@@ -530,7 +544,7 @@ void Player::setPosition(double seconds) {
     const QMediaPlayer::MediaStatus status = d.player.mediaStatus();
     const QMediaPlayer::PlaybackState state = d.player.playbackState();
     if (d.video && d.playedOnce && (state == QMediaPlayer::StoppedState || d.still)) {
-        d.stillRestarted = false;
+        d.stillSetUpsAgain = 0;
         showStill(ms);
         return;
     }
@@ -619,6 +633,16 @@ void Player::approachStill(std::int64_t ms) {
     d.stillPlace = ms;
     d.approachWaits = true;
     if (d.audio) d.audio->setMuted(true);
+}
+
+// The back end stands elsewhere than the still on its way expects: the still is set up once
+// more, from where the back end stands.
+void Player::setUpStillAgain() {
+    Impl& d = *m_impl;
+    ++d.stillSetUpsAgain;
+    const qint64 place = d.stillPlace;
+    endStillApproach();
+    showStill(place);
 }
 
 // The still's picture arrived (or the still ends otherwise): it stands, and its sound is as the

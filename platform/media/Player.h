@@ -6,6 +6,7 @@
 #include "platform/gfx/Geometry.h"
 
 class QMediaPlayer;
+class QVideoFrame;
 
 namespace plat::ui {
 class Window;
@@ -101,7 +102,9 @@ private:
     void seekPending();
     void showStill(std::int64_t ms);
     void approachStill(std::int64_t ms);
+    void setUpStillAgain();
     bool endStillApproach();
+    void pictureReceived(const QVideoFrame& frame);
     void trace(const char* event, std::int64_t value) const;
 
     struct Impl;

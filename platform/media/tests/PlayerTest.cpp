@@ -462,17 +462,27 @@ TEST_F(PlayerTest, ALatePictureOfThePlayBeforeDoesNotStopAStillShortOfItsPlace) 
 // A still stands on the first picture from its place on, whatever order the back end's events
 // come in. Each case puts one order that once left it elsewhere: a picture of the play before,
 // posted to the window before the still was sought and received on its way (it stood on its key
-// frame, a line before the place); the media's end reported late, on the still's way (it ended the
-// way, and the picture played on); an owner that sets the place as it hears a stop (the still was
-// no still, and the owner heard it paused); and a picture past the place, posted before the still
-// paused and received once it stands (it stood there, a picture past its place).
+// frame, a line before the place); the end of the play before, reported once the back end was
+// sought for the still and before it drew the key frame (it stood on the key frame); the media's
+// end reported on the way from the key frame (it ended the way, and the picture played on); an
+// owner that sets the place as it hears a stop (the still was no still, and the owner heard it
+// paused); and a picture past the place, posted before the still paused and received once it
+// stands (it stood there, a picture past its place).
 TEST_F(PlayerTest, AStillStandsOnItsPlaceWhateverOrderTheBackEndsEventsComeIn) {
-    enum class Order { LatePicture, LateEnd, PlaceSetOnHearingTheStop, PictureAfterItStands };
+    enum class Order {
+        LatePicture,
+        EndsBeforeTheKeyFrame,
+        LateEnd,
+        PlaceSetOnHearingTheStop,
+        PictureAfterItStands
+    };
     struct Case {
         const char* name;
         Order order;
     } cases[] = {{"a picture of the play before, received late", Order::LatePicture},
-                 {"the media's end, reported late", Order::LateEnd},
+                 {"the media's end, reported again and again before the key frame is drawn",
+                  Order::EndsBeforeTheKeyFrame},
+                 {"the media's end, reported on the way from the key frame", Order::LateEnd},
                  {"the place set as the stop is heard", Order::PlaceSetOnHearingTheStop},
                  {"a picture past the place, received once it stands", Order::PictureAfterItStands}};
     const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
@@ -520,13 +530,28 @@ TEST_F(PlayerTest, AStillStandsOnItsPlaceWhateverOrderTheBackEndsEventsComeIn) {
         ASSERT_TRUE(late.isValid());
         sought = shown.size();
         const std::size_t told = client.states.size();
-        QObject::connect(backend, &QMediaPlayer::playbackStateChanged, backend,
-                         [&, sink](QMediaPlayer::PlaybackState state) {
-                             // The picture the window holds as the back end plays.
-                             const qint64 us = sink->videoFrame().startTime();
-                             if (state == QMediaPlayer::PlayingState && (us < 1'000'000 || us >= kPlaceUs))
-                                 playedBeforeTheKeyFrame = true;
-                         });
+        QObject::connect(
+            backend, &QMediaPlayer::playbackStateChanged, backend,
+            [&, sink](QMediaPlayer::PlaybackState state) {
+                // The picture the window holds as the back end plays.
+                const qint64 us = sink->videoFrame().startTime();
+                if (state == QMediaPlayer::PlayingState && (us < 1'000'000 || us >= kPlaceUs))
+                    playedBeforeTheKeyFrame = true;
+                if (state == QMediaPlayer::PlayingState && c.order == Order::LateEnd && !given) {
+                    given = true;
+                    QMetaObject::invokeMethod(
+                        backend, [backend] { emit backend->mediaStatusChanged(QMediaPlayer::EndOfMedia); },
+                        Qt::QueuedConnection);
+                }
+            });
+        // Right as the back end is sought for the still, its end of the play before, three times.
+        QObject::connect(
+            backend, &QMediaPlayer::mediaStatusChanged, backend, [&](QMediaPlayer::MediaStatus status) {
+                if (c.order != Order::EndsBeforeTheKeyFrame || status != QMediaPlayer::BufferedMedia || given)
+                    return;
+                given = true;
+                for (int i = 0; i < 3; ++i) emit backend->mediaStatusChanged(QMediaPlayer::EndOfMedia);
+            });
         if (c.order == Order::PlaceSetOnHearingTheStop) {
             client.onState = [&](int state) {
                 if (state == 0) player.setPosition(kPlaceUs / 1e6);
@@ -539,10 +564,6 @@ TEST_F(PlayerTest, AStillStandsOnItsPlaceWhateverOrderTheBackEndsEventsComeIn) {
                 QMetaObject::invokeMethod(
                     sink, [sink, late] { sink->setVideoFrame(late); }, Qt::QueuedConnection);
             player.setPosition(kPlaceUs / 1e6);
-            if (c.order == Order::LateEnd)
-                QMetaObject::invokeMethod(
-                    backend, [backend] { emit backend->mediaStatusChanged(QMediaPlayer::EndOfMedia); },
-                    Qt::QueuedConnection);
         }
         // Until it stands at its place (paused), or plays on past it, or stops.
         waitFor([&] {
