@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +56,9 @@ bool isMountPoint(const std::string& root) {
     return false;
 }
 
+// The probe wait of new tables.
+std::atomic<std::chrono::milliseconds::rep> g_defaultProbeWaitMs{150};
+
 // Roots being probed, so that a hung drive is not probed again and again by new threads.
 std::mutex g_probeMutex;
 std::set<std::string> g_probing;
@@ -68,7 +72,11 @@ bool regularFile(const std::string& path) {
 
 }  // namespace
 
-CVideoDriveTable::CVideoDriveTable() = default;
+CVideoDriveTable::CVideoDriveTable() : m_probeWait(g_defaultProbeWaitMs.load()) {}
+
+void CVideoDriveTable::SetDefaultProbeWaitForTesting(std::chrono::milliseconds wait) {
+    g_defaultProbeWaitMs = wait.count();
+}
 CVideoDriveTable::~CVideoDriveTable() = default;
 CVideoDriveTable::CVideoDriveTable(const CVideoDriveTable&) = default;
 CVideoDriveTable& CVideoDriveTable::operator=(const CVideoDriveTable&) = default;

@@ -56,6 +56,8 @@ public:
     // How long FileExists waits for a probe's answer (150 ms unless set; tests whose verdict is
     // not about a hung drive set it out of the way of a loaded machine).
     void SetProbeWait(std::chrono::milliseconds wait) { m_probeWait = wait; }
+    // Tests that run the whole program: the probe wait of the tables made from now on.
+    static void SetDefaultProbeWaitForTesting(std::chrono::milliseconds wait);
 
 private:
     struct Drive {
@@ -64,5 +66,5 @@ private:
         bool mustBeMounted = false;
     };
     std::array<Drive, kDriveCount> m_drives;
-    std::chrono::milliseconds m_probeWait{150};
+    std::chrono::milliseconds m_probeWait;
 };

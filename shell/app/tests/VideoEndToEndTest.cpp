@@ -11,6 +11,7 @@
 #include <QVideoWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -375,6 +376,7 @@ struct ShownPicture {
     long ms = 0;
     int markedPage = -1;
     int markedLine = -1;
+    std::size_t slice = 0;  // the test's wait slice it came in
 };
 
 // The locations whose line is spoken at some time within `slack` ms of `ms`: the line spoken at
@@ -399,6 +401,8 @@ std::vector<const CVideoLocation*> LinesSpokenAround(const std::vector<CVideoLoc
 // kept the later line marked.)
 TEST(VideoEndToEnd, TenSecondsOfPlayNeverGoBackAndTheMarkedLineIsThePictures) {
     std::vector<ShownPicture> shown;  // outlives the viewer and its picture
+    // For each slice of the wait, whether the program's events stood still before it (see below).
+    std::vector<bool> stalled;
     VesseyVideo viewer;
     if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
     ASSERT_TRUE(viewer.Ready());
@@ -422,6 +426,7 @@ TEST(VideoEndToEnd, TenSecondsOfPlayNeverGoBackAndTheMarkedLineIsThePictures) {
             picture.markedPage = static_cast<int>(view->GetHitBlock().GetStart().GetPage());
             picture.markedLine = static_cast<int>(view->GetHitBlock().GetStart().GetLine());
         }
+        picture.slice = stalled.size();
         shown.push_back(picture);
     });
 
@@ -432,7 +437,11 @@ TEST(VideoEndToEnd, TenSecondsOfPlayNeverGoBackAndTheMarkedLineIsThePictures) {
     long lastPosition = -1;
     std::string wentBack;
     ASSERT_TRUE(WaitFor([player] { return player->GetPlayerState() == CHistoricalVideoWnd::kPlaying; }));
+    auto look = std::chrono::steady_clock::now();
     const bool played = WaitFor([&] {
+        const auto now = std::chrono::steady_clock::now();
+        stalled.push_back(now - look > std::chrono::milliseconds(200));
+        look = now;
         if (!shown.empty() && shown.back().ms >= firstLine) {
             const long position = player->GetPlayerCurrentPosition();
             if (position < lastPosition && wentBack.empty())
@@ -447,17 +456,22 @@ TEST(VideoEndToEnd, TenSecondsOfPlayNeverGoBackAndTheMarkedLineIsThePictures) {
 
     // The pictures from the first line's on: none earlier than the one before, and each showing
     // the line the transcript marks, give or take half a second (the transcript follows the
-    // player's position on a timer; lines are half a second and longer).
+    // player's position on a timer; lines are half a second and longer). Not the pictures that
+    // came in while the program's events stood still (a loaded machine stopped the process for
+    // two seconds, and the pictures of those seconds came in at once, before the transcript's
+    // timer had its turn): only the picture order is asked of them.
     std::size_t from = 0;
     while (from < shown.size() && shown[from].ms < firstLine) ++from;
     ASSERT_LT(from, shown.size());
-    int disagreements = 0;
+    int disagreements = 0, judged = 0;
     for (std::size_t i = from; i < shown.size(); ++i) {
         const ShownPicture& picture = shown[i];
         if (i > from && picture.ms < shown[i - 1].ms) {
             ADD_FAILURE() << "the picture went back from " << shown[i - 1].ms << " ms to " << picture.ms
                           << " ms";
         }
+        if (picture.slice >= stalled.size() || stalled[picture.slice]) continue;
+        ++judged;
         bool agrees = false;
         for (const CVideoLocation* line : LinesSpokenAround(locations, picture.ms, 500))
             agrees =
@@ -468,6 +482,7 @@ TEST(VideoEndToEnd, TenSecondsOfPlayNeverGoBackAndTheMarkedLineIsThePictures) {
         }
     }
     EXPECT_EQ(disagreements, 0);
+    EXPECT_GT(judged, 0);
     EXPECT_EQ(viewer.Exit(), 0);
 }
 

@@ -10,10 +10,12 @@
 #include "tools/testsupport/TestEnvironment.h"
 #include "video/VideoServices.h"
 #include "video/pane/HistoricalVideoPane.h"
+#include "video/player/VideoDriveTable.h"
 
 namespace videotest {
 
 void RegisterSilentVideoArea() {
+    CVideoDriveTable::SetDefaultProbeWaitForTesting(testsupport::kHangBound);
     RegisterHistoricalVideoArea([](plat::ui::Window* parent, IWmpClient* client) {
         return CreateWmpPlayer("MediaPlayer", {}, parent, CHistoricalVideoWnd::kPlayerId, client,
                                plat::gfx::rgb(0, 0, 0), testsupport::kQuietPlayer);
