@@ -497,7 +497,7 @@ TEST_F(PlayerTest, AStillStandsOnItsPlaceWhateverOrderTheBackEndsEventsComeIn) {
         // The still plays from its key frame only once the back end has drawn it: played before,
         // the back end stood at the play's end still and reported the media's end at once (seen
         // on a loaded machine), which ended the still on its key frame.
-        bool playedBeforeTheKeyFrame = false;
+        bool playedBeforeTheKeyFrame = false, keyFrameDrawn = false;
         QVideoFrame late;  // a picture of the play past the place
         bool given = false;
         Recorder client;
@@ -508,6 +508,11 @@ TEST_F(PlayerTest, AStillStandsOnItsPlaceWhateverOrderTheBackEndsEventsComeIn) {
         QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
             if (!frame.isValid() || frame.startTime() < 0) return;
             shown.push_back(frame.startTime());
+            if (sought > 0 && !keyFrameDrawn) {
+                keyFrameDrawn = frame.startTime() >= 1'000'000 && frame.startTime() < kPlaceUs;
+                if (!keyFrameDrawn && backend->playbackState() == QMediaPlayer::PlayingState)
+                    playedBeforeTheKeyFrame = true;
+            }
             if (sought == 0 && frame.startTime() >= kPlaceUs && frame.startTime() < kPlaceUs + 600'000)
                 late = frame;
             // The still's picture (the first from the place on), then one posted before it paused.
@@ -531,12 +536,7 @@ TEST_F(PlayerTest, AStillStandsOnItsPlaceWhateverOrderTheBackEndsEventsComeIn) {
         sought = shown.size();
         const std::size_t told = client.states.size();
         QObject::connect(
-            backend, &QMediaPlayer::playbackStateChanged, backend,
-            [&, sink](QMediaPlayer::PlaybackState state) {
-                // The picture the window holds as the back end plays.
-                const qint64 us = sink->videoFrame().startTime();
-                if (state == QMediaPlayer::PlayingState && (us < 1'000'000 || us >= kPlaceUs))
-                    playedBeforeTheKeyFrame = true;
+            backend, &QMediaPlayer::playbackStateChanged, backend, [&](QMediaPlayer::PlaybackState state) {
                 if (state == QMediaPlayer::PlayingState && c.order == Order::LateEnd && !given) {
                     given = true;
                     QMetaObject::invokeMethod(
