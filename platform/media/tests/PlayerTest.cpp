@@ -570,7 +570,7 @@ TEST_F(PlayerTest, AStillStandsOnItsPlaceWhateverOrderTheBackEndsEventsComeIn) {
             return (backend->playbackState() == QMediaPlayer::PausedState && shown.size() > sought &&
                     atThePlace(shown.back())) ||
                    backend->playbackState() == QMediaPlayer::StoppedState ||
-                   (!shown.empty() && shown.back() > kPlaceUs + 500'000);
+                   (shown.size() > sought && shown.back() > kPlaceUs + 500'000);
         });
         EXPECT_FALSE(playedBeforeTheKeyFrame) << "pictures received:" << record(sought);
         EXPECT_EQ(backend->playbackState(), QMediaPlayer::PausedState)
