@@ -3,6 +3,7 @@
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include <QVideoSink>
 #include <QVideoWidget>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "platform/media/ClipCutModule.h"
@@ -106,9 +108,22 @@ struct Player::Impl {
     // Stopped media stands paused to show the picture at a place set meanwhile (see showStill);
     // to the client it is stopped until it is played, paused or stopped.
     bool still = false;
+    // A still is being stopped: the back end's stop is not told to the client, who heard the
+    // still as stopped already (the client may set a new still when it hears a stop).
+    bool stoppingStill = false;
     // While the still plays on, silent, from the key frame before its place to the picture at it
     // (ms); -1 otherwise.
     qint64 stillPlace = -1;
+    // The still waits, paused, for the back end's first picture from the place it was sought: only
+    // then has the seek reached the back end's threads (played before, the media still stood at
+    // the end of the play before, and the back end reported its end at once).
+    bool approachWaits = false;
+    // How often the still was set up once more, after an end of the media reported on its way
+    // (see mediaStatusChanged and pictureReceived).
+    int stillSetUpsAgain = 0;
+    // Seeks whose mark has not come through the event queue yet: the pictures received until it
+    // has were posted before the back end was sought, and are of the place it left.
+    int seeksInFlight = 0;
     // A position sought while paused: the position until the media plays, stops or changes. The
     // FFmpeg back end starts the picture of an MPEG program stream (sought by its bytes) at the
     // first key frame after the place it reaches, and then reports either the place asked for or
@@ -177,6 +192,18 @@ constexpr qint64 kPlayedOn = 250;
 // one of the last pictures of a play after the media was stopped and sought elsewhere.
 constexpr qint64 kPictureAhead = 1000;
 
+// How often a still is set up once more when the back end reports the media's end on its way: an
+// end of the play before comes once or twice; more are the still's own (a place after the last
+// picture).
+constexpr int kStillSetUpsAgain = 2;
+
+// TESSALY_PLAYER_TRACE set: the back end's statuses, states and pictures as the player hears them,
+// with what the player makes of them, on stderr (times and places only).
+bool traced() {
+    static const bool on = !qEnvironmentVariableIsEmpty("TESSALY_PLAYER_TRACE");
+    return on;
+}
+
 }  // namespace
 
 Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptions& options)
@@ -200,11 +227,23 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
     QObject::connect(&d.player, &QMediaPlayer::mediaStatusChanged, &d.player,
                      [this](QMediaPlayer::MediaStatus status) {
                          Impl& impl = *m_impl;
+                         trace("status", status);
                          if (!started(status)) return;
                          impl.mediaStarted = true;
                          impl.playedOnce = true;
                          if (status == QMediaPlayer::EndOfMedia) {
                              impl.startWatch.stop();
+                             // Before the still's key frame is drawn, the media's end is that
+                             // of the play before: the back end reports it (and stands stopped)
+                             // after it was sought for the still, before the seek has reached its
+                             // threads; the key frame tells (see pictureReceived). On the way
+                             // from there, the still is set up once more (see
+                             // kStillSetUpsAgain).
+                             if (impl.approachWaits) return;
+                             if (impl.stillPlace >= 0 && impl.stillSetUpsAgain < kStillSetUpsAgain) {
+                                 setUpStillAgain();
+                                 return;
+                             }
                              endStillApproach();
                          }
                          // The place asked for while the media opened, once it plays.
@@ -216,17 +255,7 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
         d.video->setAspectRatioMode(Qt::IgnoreAspectRatio);  // stretched to the window, as before
         d.player.setVideoOutput(d.video.data());
         QObject::connect(d.video->videoSink(), &QVideoSink::videoFrameChanged, &d.player,
-                         [this](const QVideoFrame& frame) {
-                             Impl& impl = *m_impl;
-                             // The first picture from the place on; not one of the play before
-                             // the still was sought (the last picture of a play to the media's
-                             // end, received once the still plays from its key frame, stopped it
-                             // there, a line before its place).
-                             if (impl.stillPlace < 0 || frame.startTime() < impl.stillPlace * 1000) return;
-                             if (frame.startTime() > (impl.player.position() + kPictureAhead) * 1000) return;
-                             endStillApproach();
-                             impl.player.pause();
-                         });
+                         [this](const QVideoFrame& frame) { pictureReceived(frame); });
         d.video->installEventFilter(
             new LeaveFullScreen(d.video.data(), [this] { return leaveFullScreen(); }));
         // Shown once it has a place: see place().
@@ -235,13 +264,14 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
     QObject::connect(&d.player, &QMediaPlayer::playbackStateChanged, &d.player,
                      [this](QMediaPlayer::PlaybackState state) {
                          Impl& impl = *m_impl;
+                         trace("state", state);
                          // The GStreamer back end reports media it pauses buffered before it
                          // has paused it.
                          if (state == QMediaPlayer::PausedState && started(impl.player.mediaStatus()) &&
                              impl.player.mediaStatus() != QMediaPlayer::EndOfMedia)
                              seekPending();
                          // A still is stopped media to the client.
-                         if (impl.still) return;
+                         if (impl.still || impl.stoppingStill) return;
                          impl.playingPending = false;
                          if (state != QMediaPlayer::PausedState) impl.soughtWhilePaused = -1;
                          if (state == QMediaPlayer::StoppedState) impl.mediaStarted = false;
@@ -280,6 +310,50 @@ void Player::reportSoundUnavailable() {
     if (d.client) d.client->soundUnavailable(d.soundProblem);
 }
 
+// A picture the window receives, while a still is on its way: the first from the place on stops
+// it there. Not one of the play before the still was sought, which stopped the still on its key
+// frame, a line before its place: not one posted before the seek (a picture of a play stopped
+// just past the place), nor one far past where the media stands (the last picture of a play to
+// the media's end).
+void Player::pictureReceived(const QVideoFrame& frame) {
+    Impl& d = *m_impl;
+    trace("picture", frame.isValid() ? frame.startTime() / 1000 : -1);
+    if (d.stillPlace < 0 || d.seeksInFlight > 0 || frame.startTime() < 0) return;
+    if (frame.startTime() > (d.player.position() + kPictureAhead) * 1000) return;
+    if (d.approachWaits) {
+        // The paused back end's picture from the place sought: the seek has reached its threads.
+        if (frame.startTime() < d.playedFrom * 1000) return;
+        d.approachWaits = false;
+        // The end of the play before, reported meanwhile, left the back end stopped.
+        if (d.player.playbackState() == QMediaPlayer::StoppedState) {
+            if (d.stillSetUpsAgain >= kStillSetUpsAgain) {
+                endStillApproach();
+            } else {
+                setUpStillAgain();
+            }
+            return;
+        }
+        if (frame.startTime() < d.stillPlace * 1000) {
+            d.player.play();
+            return;
+        }
+    }
+    if (frame.startTime() < d.stillPlace * 1000) return;
+    endStillApproach();
+    d.player.pause();
+    // Pictures the back end posted before it paused (on a loaded machine, the next one) still
+    // come in: the still's picture is shown again after them.
+    QMetaObject::invokeMethod(
+        &d.player,
+        [this, frame] {
+            Impl& impl = *m_impl;
+            if (impl.still && impl.stillPlace < 0 && impl.video &&
+                impl.player.playbackState() == QMediaPlayer::PausedState)
+                impl.video->videoSink()->setVideoFrame(frame);
+        },
+        Qt::QueuedConnection);
+}
+
 // The media plays on from where it started (or has reached its end): its position says so, not
 // the status the back end reports.
 bool Player::playedOn() const {
@@ -314,6 +388,21 @@ void Player::startTimedOut() {
         d.client->errorDetected(static_cast<long>(QMediaPlayer::ResourceError),
                                 "The video did not start playing within " +
                                     std::to_string((d.startTimeoutMs + 999) / 1000) + " seconds.");
+}
+
+void Player::trace(const char* event, std::int64_t value) const {
+    if (!traced()) return;
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    const Impl& d = *m_impl;
+    std::fprintf(stderr,
+                 "player %6lld ms: %s %lld (status %d, state %d, position %lld, still %d, place %lld, "
+                 "pending %lld, from %lld)\n",
+                 static_cast<long long>(clock.elapsed()), event, static_cast<long long>(value),
+                 static_cast<int>(d.player.mediaStatus()), static_cast<int>(d.player.playbackState()),
+                 static_cast<long long>(d.player.position()), d.still ? 1 : 0,
+                 static_cast<long long>(d.stillPlace), static_cast<long long>(d.pendingPosition),
+                 static_cast<long long>(d.playedFrom));
 }
 
 // Playing is reported with the media's length first.
@@ -384,8 +473,9 @@ const std::string& Player::file() const {
 
 void Player::play() {
     Impl& d = *m_impl;
+    trace("play", 0);
     // A still on its way to its picture plays already: the client hears it now.
-    const bool approaching = endStillApproach();
+    const bool approaching = endStillApproach() && d.player.playbackState() == QMediaPlayer::PlayingState;
     d.still = false;
     if (approaching) {
         d.soughtWhilePaused = -1;
@@ -408,8 +498,11 @@ void Player::play() {
 
 void Player::pause() {
     Impl& d = *m_impl;
-    if (d.still && !endStillApproach()) {
-        // It stands paused already, at the place asked for: now the client hears it.
+    trace("pause", 0);
+    const bool standing = d.player.playbackState() == QMediaPlayer::PausedState;
+    if (d.still && (!endStillApproach() || standing)) {
+        // It stands paused already, at the place asked for or on its way there: now the client
+        // hears it.
         d.still = false;
         reportState(1);
         return;
@@ -420,13 +513,17 @@ void Player::pause() {
 
 void Player::stop() {
     Impl& d = *m_impl;
+    trace("stop", 0);
     d.startWatch.stop();
     d.soughtWhilePaused = -1;
     d.mediaStarted = false;
-    // A still was stopped to the client already: its stop is not told again.
     endStillApproach();
-    d.player.stop();
+    // A still was stopped to the client already: its stop is not told again. A client that hears
+    // the stop of media that played may set a place, which makes a new still, at once.
+    d.stoppingStill = d.still;
     d.still = false;
+    d.player.stop();
+    d.stoppingStill = false;
 }
 
 double Player::position() const {
@@ -440,12 +537,14 @@ double Player::position() const {
 void Player::setPosition(double seconds) {
     Impl& d = *m_impl;
     const qint64 ms = static_cast<qint64>(std::max(0.0, seconds) * 1000.0 + 0.5);
+    trace("place asked", ms);
     // Until the media has played, a seek is lost, or stalls the media with a black picture: the
     // place is kept and sought once the media plays. Media that has played and plays or pauses
     // is sought at once, whatever the back end reports.
     const QMediaPlayer::MediaStatus status = d.player.mediaStatus();
     const QMediaPlayer::PlaybackState state = d.player.playbackState();
     if (d.video && d.playedOnce && (state == QMediaPlayer::StoppedState || d.still)) {
+        d.stillSetUpsAgain = 0;
         showStill(ms);
         return;
     }
@@ -473,6 +572,12 @@ void Player::seekBackend(std::int64_t ms) {
     // Playing goes on from there; started again, from the place asked for.
     d.startFrom = ms;
     d.playedFrom = std::max<qint64>(0, place);
+    trace("back end sought", d.playedFrom);
+    // The back end's pictures reach the window through the event queue: those posted before the
+    // seek come in before this mark (one of them once stopped a still on its key frame).
+    ++d.seeksInFlight;
+    QMetaObject::invokeMethod(
+        &d.player, [this] { --m_impl->seeksInFlight; }, Qt::QueuedConnection);
     d.player.setPosition(d.playedFrom);
 }
 
@@ -519,14 +624,25 @@ void Player::showStill(std::int64_t ms) {
 }
 
 // Paused, the back end draws the key frame at or before the place sought (the one after it when
-// asked for the place itself): the still plays on from there, without sound, and stops at the
-// first picture from its place on, as the video sink receives it.
+// asked for the place itself): once it has, the still plays on from there, without sound, and
+// stops at the first picture from its place on, as the video sink receives it.
 void Player::approachStill(std::int64_t ms) {
     Impl& d = *m_impl;
+    trace("approach", ms);
     if (!d.video || d.playedFrom >= ms) return;
     d.stillPlace = ms;
+    d.approachWaits = true;
     if (d.audio) d.audio->setMuted(true);
-    d.player.play();
+}
+
+// The back end stands elsewhere than the still on its way expects: the still is set up once
+// more, from where the back end stands.
+void Player::setUpStillAgain() {
+    Impl& d = *m_impl;
+    ++d.stillSetUpsAgain;
+    const qint64 place = d.stillPlace;
+    endStillApproach();
+    showStill(place);
 }
 
 // The still's picture arrived (or the still ends otherwise): it stands, and its sound is as the
@@ -534,7 +650,9 @@ void Player::approachStill(std::int64_t ms) {
 bool Player::endStillApproach() {
     Impl& d = *m_impl;
     if (d.stillPlace < 0) return false;
+    trace("approach ends", d.stillPlace);
     d.stillPlace = -1;
+    d.approachWaits = false;
     if (d.audio) d.audio->setMuted(d.muted);
     return true;
 }
@@ -633,6 +751,10 @@ bool Player::isFullScreen() const {
 int Player::playState() const {
     if (m_impl->playingPending || m_impl->still) return 0;
     return stateCode(m_impl->player.playbackState());
+}
+
+QMediaPlayer* Player::backendForTesting() {
+    return &m_impl->player;
 }
 
 bool Player::hasSound() const {

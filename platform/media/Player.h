@@ -5,6 +5,9 @@
 
 #include "platform/gfx/Geometry.h"
 
+class QMediaPlayer;
+class QVideoFrame;
+
 namespace plat::ui {
 class Window;
 }
@@ -85,6 +88,10 @@ public:
     // Whether the sound plays (false without a sound output).
     bool hasSound() const;
 
+    // Tests: the back end's player, so that a test can see its state and report a status to the
+    // player late, as the back end's threads can.
+    QMediaPlayer* backendForTesting();
+
 private:
     void reportState(int state);
     void reportSoundUnavailable();
@@ -95,7 +102,10 @@ private:
     void seekPending();
     void showStill(std::int64_t ms);
     void approachStill(std::int64_t ms);
+    void setUpStillAgain();
     bool endStillApproach();
+    void pictureReceived(const QVideoFrame& frame);
+    void trace(const char* event, std::int64_t value) const;
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;

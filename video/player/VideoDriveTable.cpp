@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,8 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr auto kProbeWait = std::chrono::milliseconds(150);
 
 // Mount points of the mount table with their file-system types. The escapes of the table
 // ("\040" for a space) are decoded.
@@ -57,6 +56,9 @@ bool isMountPoint(const std::string& root) {
     return false;
 }
 
+// The probe wait of new tables.
+std::atomic<std::chrono::milliseconds::rep> g_defaultProbeWaitMs{150};
+
 // Roots being probed, so that a hung drive is not probed again and again by new threads.
 std::mutex g_probeMutex;
 std::set<std::string> g_probing;
@@ -70,7 +72,11 @@ bool regularFile(const std::string& path) {
 
 }  // namespace
 
-CVideoDriveTable::CVideoDriveTable() = default;
+CVideoDriveTable::CVideoDriveTable() : m_probeWait(g_defaultProbeWaitMs.load()) {}
+
+void CVideoDriveTable::SetDefaultProbeWaitForTesting(std::chrono::milliseconds wait) {
+    g_defaultProbeWaitMs = wait.count();
+}
 CVideoDriveTable::~CVideoDriveTable() = default;
 CVideoDriveTable::CVideoDriveTable(const CVideoDriveTable&) = default;
 CVideoDriveTable& CVideoDriveTable::operator=(const CVideoDriveTable&) = default;
@@ -206,6 +212,6 @@ bool CVideoDriveTable::FileExists(const std::string& path) const {
         }
         result->set_value(exists);
     }).detach();
-    if (answer.wait_for(kProbeWait) != std::future_status::ready) return false;
+    if (answer.wait_for(m_probeWait) != std::future_status::ready) return false;
     return answer.get();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,11 @@ public:
     // answer within a short time (a drive that hangs) counts as missing, and a root that is no
     // longer mounted counts as missing: the user-interface thread never waits long.
     virtual bool FileExists(const std::string& path) const;
+    // How long FileExists waits for a probe's answer (150 ms unless set; tests whose verdict is
+    // not about a hung drive set it out of the way of a loaded machine).
+    void SetProbeWait(std::chrono::milliseconds wait) { m_probeWait = wait; }
+    // Tests that run the whole program: the probe wait of the tables made from now on.
+    static void SetDefaultProbeWaitForTesting(std::chrono::milliseconds wait);
 
 private:
     struct Drive {
@@ -60,4 +66,5 @@ private:
         bool mustBeMounted = false;
     };
     std::array<Drive, kDriveCount> m_drives;
+    std::chrono::milliseconds m_probeWait;
 };

@@ -53,8 +53,8 @@ private:
     CWmpMediaPlayer& m_owner;
 };
 
-CWmpMediaPlayer::CWmpMediaPlayer(bool noAudioDevice)
-    : m_events(std::make_unique<Events>(*this)), m_bNoAudioDevice(noAudioDevice) {}
+CWmpMediaPlayer::CWmpMediaPlayer(const plat::media::PlayerOptions& options)
+    : m_events(std::make_unique<Events>(*this)), m_options(options) {}
 
 CWmpMediaPlayer::~CWmpMediaPlayer() {
     // The player goes before the window its picture lives in.
@@ -63,8 +63,7 @@ CWmpMediaPlayer::~CWmpMediaPlayer() {
 
 bool CWmpMediaPlayer::CreatePlayerControl(const std::string& /*name*/, const plat::gfx::Rect& rect,
                                           plat::ui::Window* parent, int /*id*/) {
-    m_player = std::make_unique<plat::media::Player>(
-        parent, m_events.get(), plat::media::PlayerOptions{.noAudioDevice = m_bNoAudioDevice});
+    m_player = std::make_unique<plat::media::Player>(parent, m_events.get(), m_options);
     m_player->move(rect);
     return true;
 }
@@ -179,8 +178,9 @@ bool CWmpMediaPlayer::IsControlCreated() {
 
 std::unique_ptr<CWmpWrapper> CreateWmpPlayer(const std::string& name, const plat::gfx::Rect& rect,
                                              plat::ui::Window* parent, int id, IWmpClient* client,
-                                             plat::gfx::Color background, bool noAudioDevice) {
-    auto wrapper = std::make_unique<CWmpMediaPlayer>(noAudioDevice);
+                                             plat::gfx::Color background,
+                                             const plat::media::PlayerOptions& options) {
+    auto wrapper = std::make_unique<CWmpMediaPlayer>(options);
     wrapper->SetClient(client);
     if (!wrapper->Create(name, rect, parent, id)) return nullptr;
     wrapper->SetBackgroundColor(background);

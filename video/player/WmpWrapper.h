@@ -4,11 +4,8 @@
 
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Geometry.h"
+#include "platform/media/Player.h"
 #include "platform/ui/Window.h"
-
-namespace plat::media {
-class Player;
-}
 
 // What the owner of a media player adapter hears from it.
 class IWmpClient {
@@ -79,8 +76,9 @@ protected:
 // The adapter over the platform's media playback.
 class CWmpMediaPlayer : public CWmpWrapper {
 public:
-    // Without an audio device the player keeps volume and mute and plays silently (tests).
-    explicit CWmpMediaPlayer(bool noAudioDevice = false);
+    // The player's options: without an audio device it keeps volume and mute and plays silently
+    // (tests).
+    explicit CWmpMediaPlayer(const plat::media::PlayerOptions& options = {});
     ~CWmpMediaPlayer() override;
 
     bool CreatePlayerControl(const std::string& name, const plat::gfx::Rect& rect, plat::ui::Window* parent,
@@ -123,7 +121,7 @@ private:
     class Events;
     std::unique_ptr<Events> m_events;
     std::unique_ptr<plat::media::Player> m_player;
-    bool m_bNoAudioDevice;
+    plat::media::PlayerOptions m_options;
     bool m_bContextMenu = true;
     bool m_bShowControls = true;
     bool m_bAutoRewind = false;
@@ -133,4 +131,5 @@ private:
 // cannot be created.
 std::unique_ptr<CWmpWrapper> CreateWmpPlayer(const std::string& name, const plat::gfx::Rect& rect,
                                              plat::ui::Window* parent, int id, IWmpClient* client,
-                                             plat::gfx::Color background, bool noAudioDevice = false);
+                                             plat::gfx::Color background,
+                                             const plat::media::PlayerOptions& options = {});

@@ -9,6 +9,7 @@
 #include "platform/ui/Window.h"
 #include "shell/kit/LongProcessDlg.h"
 #include "tools/testsupport/MediaClipFile.h"
+#include "tools/testsupport/QuietPlayer.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "video/clips/ClipJobs.h"
 
@@ -63,7 +64,7 @@ TEST(ClipJobsEndToEnd, ClipsCutBehindTheDialogPlayToTheEnd) {
         ASSERT_EQ(1, dialog.DoModal());
 
         Client client;
-        plat::media::Player player(&owner, &client, {.noAudioDevice = true});
+        plat::media::Player player(&owner, &client, testsupport::kQuietPlayer);
         player.move({0, 0, 320, 240});
         player.setFile(target);
         player.play();

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/media/Player.h"
+#include "tools/testsupport/QuietPlayer.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/WindowImpl.h"
 #include "tools/testsupport/MediaClipFile.h"
@@ -376,7 +377,7 @@ TEST_F(HistoricalVideoWndTest, ARealClipPlaysAndTheTranscriptFollows) {
     m_wnd = std::make_unique<CHistoricalVideoWnd>(
         &m_doc, m_drives, [](plat::ui::Window* parent, IWmpClient* client) {
             return CreateWmpPlayer("MediaPlayer", {}, parent, CHistoricalVideoWnd::kPlayerId, client,
-                                   plat::gfx::rgb(0, 0, 0), true);
+                                   plat::gfx::rgb(0, 0, 0), testsupport::kQuietPlayer);
         });
     m_wnd->SetVideoLocationsFolder(m_appData.string());
     ASSERT_TRUE(m_wnd->Create(&m_frame, 0));
@@ -413,7 +414,7 @@ TEST_F(HistoricalVideoWndTest, PausedTheRealPictureGoesFullScreenAndComesBackByE
     m_wnd = std::make_unique<CHistoricalVideoWnd>(
         &m_doc, m_drives, [](plat::ui::Window* parent, IWmpClient* client) {
             return CreateWmpPlayer("MediaPlayer", {}, parent, CHistoricalVideoWnd::kPlayerId, client,
-                                   plat::gfx::rgb(0, 0, 0), true);
+                                   plat::gfx::rgb(0, 0, 0), testsupport::kQuietPlayer);
         });
     m_wnd->SetVideoLocationsFolder(m_appData.string());
     ASSERT_TRUE(m_wnd->Create(&m_frame, 0));

@@ -42,6 +42,7 @@ TEST(VideoDriveTable, ARootNoLongerMountedCountsAsMissing) {
     CVideoDriveTable table;
     table.Set(3, folder.string(), CVideoDriveTable::kCdRom, true);
     table.Set(4, folder.string(), CVideoDriveTable::kFixed);
+    table.SetProbeWait(testsupport::kHangBound);  // the folder answers; the machine may be loaded
     EXPECT_FALSE(table.FileExists("d:\\a.mpg")) << "the folder is no mount point";
     EXPECT_TRUE(table.FileExists("e:\\a.mpg"));
     EXPECT_FALSE(table.FileExists("e:\\b.mpg"));

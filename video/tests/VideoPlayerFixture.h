@@ -125,6 +125,8 @@ protected:
         *options = CVideoDataOptions();
         options->Save(false);
         m_drives = std::make_shared<RecordingDrives>();
+        // The folders answer at once: a probe never counts as hung, however loaded the machine.
+        m_drives->SetProbeWait(testsupport::kHangBound);
         m_root = testsupport::makeTempDir("drives");
         for (const char* letter : {"c", "d", "e"}) std::filesystem::create_directories(m_root / letter);
         m_drives->Set(2, (m_root / "c").string(), CVideoDriveTable::kFixed);

@@ -10,6 +10,7 @@
 #include "platform/media/Player.h"
 #include "platform/ui/Application.h"
 #include "tools/testsupport/MediaClipFile.h"
+#include "tools/testsupport/QuietPlayer.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "video/player/WmpWrapper.h"
 
@@ -46,8 +47,8 @@ protected:
 };
 
 TEST_F(WmpWrapperTest, FactoryMakesAChildWithThePlayerAndItsBackground) {
-    auto player =
-        CreateWmpPlayer("MediaPlayer", {0, 0, 0, 0}, &m_frame, 101, &m_client, plat::gfx::rgb(0, 0, 0), true);
+    auto player = CreateWmpPlayer("MediaPlayer", {0, 0, 0, 0}, &m_frame, 101, &m_client,
+                                  plat::gfx::rgb(0, 0, 0), testsupport::kQuietPlayer);
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->IsControlCreated());
     EXPECT_EQ(player->GetID(), 101);
@@ -78,8 +79,8 @@ TEST_F(WmpWrapperTest, PlaysAClipReportingTheLengthBeforePlaying) {
     const std::string path = (testsupport::makeTempDir("media") / "d\u00e9position.wmv").string();
     std::string error;
     ASSERT_TRUE(testsupport::writeMediaClip(path, testsupport::ClipFormat::Wmv, 2.0, &error)) << error;
-    auto player =
-        CreateWmpPlayer("MediaPlayer", {0, 0, 0, 0}, &m_frame, 101, &m_client, plat::gfx::rgb(0, 0, 0), true);
+    auto player = CreateWmpPlayer("MediaPlayer", {0, 0, 0, 0}, &m_frame, 101, &m_client,
+                                  plat::gfx::rgb(0, 0, 0), testsupport::kQuietPlayer);
     ASSERT_NE(player, nullptr);
     player->MovePlayer(0, 0, 320, 240, true);
     player->SetFileName(plat::fs::fromHost(path));

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMediaDevices>
+#include <QMediaPlayer>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
@@ -23,6 +24,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowImpl.h"
 #include "tools/testsupport/MediaClipFile.h"
+#include "tools/testsupport/QuietPlayer.h"
 #include "tools/testsupport/TestEnvironment.h"
 
 namespace {
@@ -36,6 +38,7 @@ public:
     void playStateChanged(int state) override {
         states.push_back(state);
         order.push_back("state " + std::to_string(state));
+        if (onState) onState(state);
     }
     void durationRead(double seconds) override {
         durations.push_back(seconds);
@@ -52,6 +55,8 @@ public:
     }
     // Where the player stands as it is started once more, when set.
     std::function<double()> placeAtRetry;
+    // Called with each state told, when set (an owner that acts on what it hears).
+    std::function<void(int)> onState;
     std::vector<double> retryPlaces;
     std::vector<std::string> soundProblems, retries;
     std::vector<int> states;
@@ -62,6 +67,8 @@ public:
 bool waitFor(const std::function<bool()>& condition) {
     return testsupport::waitUntil(condition, [] { plat::ui::runEventsFor(20); });
 }
+
+using testsupport::kQuietPlayer;
 
 // The back end the environment named when the tests started, before the player chose one.
 const QByteArray kBackendAtStart = qgetenv("QT_MEDIA_BACKEND");
@@ -89,7 +96,7 @@ TEST_F(PlayerTest, GeneratedClipsOpenPlayPauseAndSeek) {
         ASSERT_TRUE(testsupport::writeMediaClip(path, c.format, 3.0, &error)) << error;
 
         Recorder client;
-        Player player(&m_window, &client, {.noAudioDevice = true});
+        Player player(&m_window, &client, kQuietPlayer);
         player.move({0, 0, 320, 240});
         player.setFile(path);
         EXPECT_EQ(player.file(), path);
@@ -150,7 +157,7 @@ TEST_F(PlayerTest, APlaceSoughtWhilePlayingIsWhereItPlaysOn) {
         qint64 shownUs = -1;  // the start of the picture drawn last
         qint64 backUs = -1;   // the first picture drawn before 2.8 s once it played past 2.9 s
         Recorder client;
-        Player player(&m_window, &client, {.noAudioDevice = true});
+        Player player(&m_window, &client, kQuietPlayer);
         player.move({0, 0, 320, 240});
         QVideoSink* sink = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>()->videoSink();
         QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
@@ -185,7 +192,7 @@ TEST_F(PlayerTest, APositionSetWhileTheFileOpensIsWherePlayingStarts) {
     std::string error;
     ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 4.0, &error)) << error;
     Recorder client;
-    Player player(&m_window, &client, {.noAudioDevice = true});
+    Player player(&m_window, &client, kQuietPlayer);
     player.setFile(path);
     player.setPosition(2.5);
     EXPECT_NEAR(player.position(), 2.5, 0.01) << "the place it will start from";
@@ -204,7 +211,9 @@ TEST_F(PlayerTest, WithoutASoundOutputThePicturePlaysAndTheReasonIsTold) {
     std::string error;
     ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 3.0, &error)) << error;
     Recorder client;
-    Player player(&m_window, &client);  // asks for sound
+    plat::media::PlayerOptions withSound = kQuietPlayer;
+    withSound.noAudioDevice = false;  // asks for sound
+    Player player(&m_window, &client, withSound);
     EXPECT_FALSE(player.hasSound());
     player.setFile(path);
     player.setFile(path);
@@ -339,7 +348,7 @@ TEST_F(PlayerTest, APlaceSetOnStoppedMediaShowsItsPictureAndPlaysOnFromThere) {
         // Made before the player: the player going shows no picture, which the window receives.
         std::vector<Shown> shown;
         Recorder client;
-        Player player(&m_window, &client, {.noAudioDevice = true});
+        Player player(&m_window, &client, kQuietPlayer);
         player.move({0, 0, 320, 240});
         QVideoSink* sink = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>()->videoSink();
         QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
@@ -419,7 +428,7 @@ TEST_F(PlayerTest, ALatePictureOfThePlayBeforeDoesNotStopAStillShortOfItsPlace) 
     std::vector<qint64> shown;  // every picture's start, made before the player (see above)
     QVideoFrame last;           // the last picture of the play
     Recorder client;
-    Player player(&m_window, &client, {.noAudioDevice = true});
+    Player player(&m_window, &client, kQuietPlayer);
     player.move({0, 0, 320, 240});
     QVideoSink* sink = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>()->videoSink();
     QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
@@ -448,6 +457,131 @@ TEST_F(PlayerTest, ALatePictureOfThePlayBeforeDoesNotStopAStillShortOfItsPlace) 
     })) << "the still stopped short of its place";
     EXPECT_EQ(player.playState(), 0);
     EXPECT_DOUBLE_EQ(player.position(), 1.7);
+}
+
+// A still stands on the first picture from its place on, whatever order the back end's events
+// come in. Each case puts one order that once left it elsewhere: a picture of the play before,
+// posted to the window before the still was sought and received on its way (it stood on its key
+// frame, a line before the place); the end of the play before, reported once the back end was
+// sought for the still and before it drew the key frame (it stood on the key frame); the media's
+// end reported on the way from the key frame (it ended the way, and the picture played on); an
+// owner that sets the place as it hears a stop (the still was no still, and the owner heard it
+// paused); and a picture past the place, posted before the still paused and received once it
+// stands (it stood there, a picture past its place).
+TEST_F(PlayerTest, AStillStandsOnItsPlaceWhateverOrderTheBackEndsEventsComeIn) {
+    enum class Order {
+        LatePicture,
+        EndsBeforeTheKeyFrame,
+        LateEnd,
+        PlaceSetOnHearingTheStop,
+        PictureAfterItStands
+    };
+    struct Case {
+        const char* name;
+        Order order;
+    } cases[] = {{"a picture of the play before, received late", Order::LatePicture},
+                 {"the media's end, reported again and again before the key frame is drawn",
+                  Order::EndsBeforeTheKeyFrame},
+                 {"the media's end, reported on the way from the key frame", Order::LateEnd},
+                 {"the place set as the stop is heard", Order::PlaceSetOnHearingTheStop},
+                 {"a picture past the place, received once it stands", Order::PictureAfterItStands}};
+    const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
+    std::string error;
+    ASSERT_TRUE(testsupport::writeNumberedClip(path, ClipFormat::Mpeg, 5.0, {}, &error)) << error;
+    constexpr qint64 kPlaceUs = 1'700'000;  // a key frame before it at 1.5 s
+    const auto atThePlace = [](qint64 us) { return us >= kPlaceUs - 40'000 && us <= kPlaceUs; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<qint64> shown;  // every picture's start, made before the player (see above)
+        std::size_t sought = 0;     // the pictures before the place was set
+        // The still plays from its key frame only once the back end has drawn it: played before,
+        // the back end stood at the play's end still and reported the media's end at once (seen
+        // on a loaded machine), which ended the still on its key frame.
+        bool playedBeforeTheKeyFrame = false, keyFrameDrawn = false;
+        QVideoFrame late;  // a picture of the play past the place
+        bool given = false;
+        Recorder client;
+        Player player(&m_window, &client, kQuietPlayer);
+        player.move({0, 0, 320, 240});
+        QMediaPlayer* backend = player.backendForTesting();
+        QVideoSink* sink = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>()->videoSink();
+        QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
+            if (!frame.isValid() || frame.startTime() < 0) return;
+            shown.push_back(frame.startTime());
+            if (sought > 0 && !keyFrameDrawn) {
+                keyFrameDrawn = frame.startTime() >= 1'000'000 && frame.startTime() < kPlaceUs;
+                if (!keyFrameDrawn && backend->playbackState() == QMediaPlayer::PlayingState)
+                    playedBeforeTheKeyFrame = true;
+            }
+            if (sought == 0 && frame.startTime() >= kPlaceUs && frame.startTime() < kPlaceUs + 600'000)
+                late = frame;
+            // The still's picture (the first from the place on), then one posted before it paused.
+            if (c.order == Order::PictureAfterItStands && sought > 0 && !given &&
+                frame.startTime() >= kPlaceUs) {
+                given = true;
+                sink->setVideoFrame(late);
+            }
+        });
+        const auto record = [&](std::size_t from) {
+            std::string text;
+            for (std::size_t i = from; i < shown.size(); ++i) text += " " + std::to_string(shown[i] / 1000);
+            return text;
+        };
+        player.setFile(path);
+        player.play();
+        ASSERT_TRUE(waitFor(
+            [&] { return (!shown.empty() && shown.back() > kPlaceUs + 100'000) || !client.errors.empty(); }));
+        ASSERT_TRUE(client.errors.empty()) << client.errors[0];
+        ASSERT_TRUE(late.isValid());
+        sought = shown.size();
+        const std::size_t told = client.states.size();
+        QObject::connect(
+            backend, &QMediaPlayer::playbackStateChanged, backend, [&](QMediaPlayer::PlaybackState state) {
+                if (state == QMediaPlayer::PlayingState && c.order == Order::LateEnd && !given) {
+                    given = true;
+                    QMetaObject::invokeMethod(
+                        backend, [backend] { emit backend->mediaStatusChanged(QMediaPlayer::EndOfMedia); },
+                        Qt::QueuedConnection);
+                }
+            });
+        // Right as the back end is sought for the still, its end of the play before, three times.
+        QObject::connect(
+            backend, &QMediaPlayer::mediaStatusChanged, backend, [&](QMediaPlayer::MediaStatus status) {
+                if (c.order != Order::EndsBeforeTheKeyFrame || status != QMediaPlayer::BufferedMedia || given)
+                    return;
+                given = true;
+                for (int i = 0; i < 3; ++i) emit backend->mediaStatusChanged(QMediaPlayer::EndOfMedia);
+            });
+        if (c.order == Order::PlaceSetOnHearingTheStop) {
+            client.onState = [&](int state) {
+                if (state == 0) player.setPosition(kPlaceUs / 1e6);
+            };
+            player.stop();
+            client.onState = nullptr;
+        } else {
+            player.stop();
+            if (c.order == Order::LatePicture)
+                QMetaObject::invokeMethod(
+                    sink, [sink, late] { sink->setVideoFrame(late); }, Qt::QueuedConnection);
+            player.setPosition(kPlaceUs / 1e6);
+        }
+        // Until it stands at its place (paused), or plays on past it, or stops.
+        waitFor([&] {
+            return (backend->playbackState() == QMediaPlayer::PausedState && shown.size() > sought &&
+                    atThePlace(shown.back())) ||
+                   backend->playbackState() == QMediaPlayer::StoppedState ||
+                   (shown.size() > sought && shown.back() > kPlaceUs + 500'000);
+        });
+        EXPECT_FALSE(playedBeforeTheKeyFrame) << "pictures received:" << record(sought);
+        EXPECT_EQ(backend->playbackState(), QMediaPlayer::PausedState)
+            << "pictures received:" << record(sought);
+        ASSERT_GT(shown.size(), sought);
+        EXPECT_TRUE(atThePlace(shown.back())) << "pictures received:" << record(sought);
+        EXPECT_EQ(player.playState(), 0);
+        EXPECT_DOUBLE_EQ(player.position(), kPlaceUs / 1e6);
+        ASSERT_EQ(client.states.size(), told + 1) << "the owner heard " << client.states.back();
+        EXPECT_EQ(client.states.back(), 0);
+    }
 }
 
 // Media that has not started by the time limit, counted from the play request, is stopped and
@@ -492,7 +626,7 @@ TEST_F(PlayerTest, TheFFmpegBackEndIsChosenUnlessTheEnvironmentNamesOne) {
     std::string error;
     ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 2.0, &error)) << error;
     Recorder client;
-    Player player(&m_window, &client, {.noAudioDevice = true});
+    Player player(&m_window, &client, kQuietPlayer);
     player.setFile(path);
     player.play();
     // The GStreamer back end can take seconds to start media on a loaded machine.
@@ -507,7 +641,7 @@ TEST_F(PlayerTest, AFileThatIsNoMediaReportsAnError) {
     const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
     testsupport::writeFile(path, std::string(4096, 'x'));
     Recorder client;
-    Player player(&m_window, &client, {.noAudioDevice = true});
+    Player player(&m_window, &client, kQuietPlayer);
     player.setFile(path);
     player.play();
     ASSERT_TRUE(waitFor([&] { return !client.errors.empty(); }));
@@ -526,7 +660,7 @@ TEST_F(PlayerTest, ThePicturesWindowMayGoBeforeThePlayer) {
         plat::ui::Window host(&m_window);
         ASSERT_TRUE(host.create(plat::ui::WindowKind::Child, {0, 0, 160, 120}));
         host.show();
-        Player player(&host, &client, {.noAudioDevice = true});
+        Player player(&host, &client, kQuietPlayer);
         player.move({0, 0, 160, 120});
         player.setFile(path);
         player.play();
@@ -552,7 +686,7 @@ TEST_F(PlayerTest, ThePicturesWindowMayGoBeforeThePlayer) {
 
 TEST_F(PlayerTest, VolumeIsClampedAndFullScreenToggles) {
     Recorder client;
-    Player player(&m_window, &client, {.noAudioDevice = true});
+    Player player(&m_window, &client, kQuietPlayer);
     player.setVolume(150);
     EXPECT_EQ(player.volume(), 100);
     player.setVolume(-3);
@@ -565,7 +699,7 @@ TEST_F(PlayerTest, VolumeIsClampedAndFullScreenToggles) {
 
 TEST_F(PlayerTest, EscapeLeavesFullScreenAndOtherKeysDoNot) {
     Recorder client;
-    Player player(&m_window, &client, {.noAudioDevice = true});
+    Player player(&m_window, &client, kQuietPlayer);
     auto* picture = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>();
     ASSERT_NE(picture, nullptr);
     player.setFullScreen(true);

@@ -376,6 +376,7 @@ struct ShownPicture {
     long ms = 0;
     int markedPage = -1;
     int markedLine = -1;
+    std::size_t slice = 0;  // the test's wait slice it came in
 };
 
 // The locations whose line is spoken at some time within `slack` ms of `ms`: the line spoken at
@@ -400,6 +401,8 @@ std::vector<const CVideoLocation*> LinesSpokenAround(const std::vector<CVideoLoc
 // kept the later line marked.)
 TEST(VideoEndToEnd, TenSecondsOfPlayNeverGoBackAndTheMarkedLineIsThePictures) {
     std::vector<ShownPicture> shown;  // outlives the viewer and its picture
+    // For each slice of the wait, whether the program's events stood still before it (see below).
+    std::vector<bool> stalled;
     VesseyVideo viewer;
     if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
     ASSERT_TRUE(viewer.Ready());
@@ -423,52 +426,63 @@ TEST(VideoEndToEnd, TenSecondsOfPlayNeverGoBackAndTheMarkedLineIsThePictures) {
             picture.markedPage = static_cast<int>(view->GetHitBlock().GetStart().GetPage());
             picture.markedLine = static_cast<int>(view->GetHitBlock().GetStart().GetLine());
         }
+        picture.slice = stalled.size();
         shown.push_back(picture);
     });
 
-    // The player's position, from the moment the picture shows the first line; it never goes
-    // back.
+    // The player's position, from the moment the picture shows the first line until it shows the
+    // video ten seconds later; it never goes back. (Ten seconds of the video, not of the clock: a
+    // loaded machine plays them in more.)
     const long firstLine = locations[0].m_nPosition;
     long lastPosition = -1;
     std::string wentBack;
     ASSERT_TRUE(WaitFor([player] { return player->GetPlayerState() == CHistoricalVideoWnd::kPlaying; }));
-    const auto start = std::chrono::steady_clock::now();
-    WaitFor([&] {
+    auto look = std::chrono::steady_clock::now();
+    const bool played = WaitFor([&] {
+        const auto now = std::chrono::steady_clock::now();
+        stalled.push_back(now - look > std::chrono::milliseconds(200));
+        look = now;
         if (!shown.empty() && shown.back().ms >= firstLine) {
             const long position = player->GetPlayerCurrentPosition();
             if (position < lastPosition && wentBack.empty())
                 wentBack = std::to_string(lastPosition) + " ms to " + std::to_string(position) + " ms";
             lastPosition = std::max(lastPosition, position);
         }
-        return std::chrono::steady_clock::now() - start >= std::chrono::seconds(10);
+        return !shown.empty() && shown.back().ms >= firstLine + 10000;
     });
+    EXPECT_TRUE(played) << "the picture reached only " << (shown.empty() ? -1 : shown.back().ms) << " ms";
     EXPECT_EQ(player->GetPlayerState(), CHistoricalVideoWnd::kPlaying);
     EXPECT_EQ(wentBack, "") << "the player's position went back";
-    ASSERT_FALSE(shown.empty());
-    EXPECT_GT(shown.back().ms, firstLine + 5000) << "ten seconds of play showed little of the video";
 
     // The pictures from the first line's on: none earlier than the one before, and each showing
     // the line the transcript marks, give or take half a second (the transcript follows the
-    // player's position on a timer; lines are half a second and longer).
+    // player's position on a timer; lines are half a second and longer). Not the pictures that
+    // came in while the program's events stood still (a loaded machine stopped the process for
+    // two seconds, and the pictures of those seconds came in at once, before the transcript's
+    // timer had its turn): only the picture order is asked of them.
     std::size_t from = 0;
     while (from < shown.size() && shown[from].ms < firstLine) ++from;
     ASSERT_LT(from, shown.size());
-    int disagreements = 0;
+    int disagreements = 0, judged = 0;
     for (std::size_t i = from; i < shown.size(); ++i) {
         const ShownPicture& picture = shown[i];
         if (i > from && picture.ms < shown[i - 1].ms) {
             ADD_FAILURE() << "the picture went back from " << shown[i - 1].ms << " ms to " << picture.ms
                           << " ms";
         }
+        if (picture.slice >= stalled.size() || stalled[picture.slice]) continue;
+        ++judged;
         bool agrees = false;
         for (const CVideoLocation* line : LinesSpokenAround(locations, picture.ms, 500))
-            agrees = agrees || (picture.markedPage == line->m_nPage && picture.markedLine == line->m_nLine + 1);
+            agrees =
+                agrees || (picture.markedPage == line->m_nPage && picture.markedLine == line->m_nLine + 1);
         if (!agrees && ++disagreements <= 3) {
             ADD_FAILURE() << "the picture at " << picture.ms << " ms with page index " << picture.markedPage
                           << ", line " << picture.markedLine << " marked";
         }
     }
     EXPECT_EQ(disagreements, 0);
+    EXPECT_GT(judged, 0);
     EXPECT_EQ(viewer.Exit(), 0);
 }
 

@@ -6,16 +6,19 @@
 #include "shell/app/ViewerMainFrame.h"
 #include "shell/app/tests/SampleViewer.h"
 #include "shell/kit/frame/OpenPaneItemEvent.h"
+#include "tools/testsupport/QuietPlayer.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "video/VideoServices.h"
 #include "video/pane/HistoricalVideoPane.h"
+#include "video/player/VideoDriveTable.h"
 
 namespace videotest {
 
 void RegisterSilentVideoArea() {
+    CVideoDriveTable::SetDefaultProbeWaitForTesting(testsupport::kHangBound);
     RegisterHistoricalVideoArea([](plat::ui::Window* parent, IWmpClient* client) {
         return CreateWmpPlayer("MediaPlayer", {}, parent, CHistoricalVideoWnd::kPlayerId, client,
-                               plat::gfx::rgb(0, 0, 0), true);
+                               plat::gfx::rgb(0, 0, 0), testsupport::kQuietPlayer);
     });
 }
 

@@ -14,7 +14,8 @@ class CViewerTranscriptPageWnd;
 namespace videotest {
 
 // Makes the transcripts panel's video area with the real player, without a sound device (the
-// test machine may have none).
+// test machine may have none), and with the player's start watch and the video file's drive
+// probes out of the way of a loaded machine.
 void RegisterSilentVideoArea();
 
 // The current bundle's transcripts as (title, id), in title order.
