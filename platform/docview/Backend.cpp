@@ -387,6 +387,23 @@ void buildAnnotations(Model& model) {
     for (std::size_t i = 0; i < out.size(); ++i) out[i].id = std::uint32_t(i + 1);
 }
 
+// What the layout program wrote goes to the log at debug level, but for the steps it took to
+// bring what passes the page onto it ("fitted:" lines): a document drawn smaller, its nowrap lines
+// broken or its tables' cells laid out as paragraphs looks other than its author made it, and the
+// log says why at information level.
+void logLayoutOutput(const std::string& output) {
+    constexpr std::string_view kFitted = "fitted: ";
+    std::string fitted, other;
+    for (std::size_t at = 0; at < output.size();) {
+        const std::size_t end = std::min(output.find('\n', at), output.size());
+        const std::string_view line(output.data() + at, end - at);
+        (line.substr(0, kFitted.size()) == kFitted ? fitted : other).append(line).append("\n");
+        at = end + 1;
+    }
+    if (!fitted.empty()) log(1, "layout: " + fitted);
+    if (!other.empty()) log(0, "layout: " + other);
+}
+
 std::uint32_t runLayout(const Settings& settings, const char* kind, const std::string& input,
                         const std::string& folder) {
     const std::string program =
@@ -405,7 +422,7 @@ std::uint32_t runLayout(const Settings& settings, const char* kind, const std::s
          folder + "/" + kRecordingName},
         options, exitCode);
     std::string output;
-    if (readFile(options.logFile, output) && !output.empty()) log(0, "layout: " + output);
+    if (readFile(options.logFile, output)) logLayoutOutput(output);
     switch (end) {
         case plat::proc::RunEnd::NotStarted:
             return fail(kModuleMissing, "The layout program " + program + " cannot be started.");

@@ -1968,9 +1968,14 @@ TEST_F(Docview, GeneratedTableShapesKeepEveryWordInOrder) {
 // wide picture beside text in cells (its third column not on paper). Each keeps every word, and
 // its table its columns: the first row's first and last cells side by side. A table of more
 // columns than the least scale holds a word of each side by side is laid out as paragraphs:
-// squeezed, its words were cut into pieces of a letter or two, printed as such.
+// squeezed, its words were cut into pieces of a letter or two, printed as such. The step the
+// layout took for each is in the log at information level.
 TEST_F(Docview, NowrapCellsAndWidePicturesInCellsKeepEveryWord) {
     ensureGuiApplication();
+    std::string told;
+    dv::setLogSink([&told](int level, const std::string& text) {
+        if (level >= 1) told += text;
+    });
     const auto folder = testsupport::makeTempDir("nowrap");
     writeShapePictures(folder);
     struct Case {
@@ -2042,7 +2047,9 @@ TEST_F(Docview, NowrapCellsAndWidePicturesInCellsKeepEveryWord) {
         };
         const auto path = folder / (std::string(c.name) + ".html");
         testsupport::writeFile(path, "<html><body>" + c.body(words) + "</body></html>");
+        told.clear();
         const WordsRead read = expectEveryWordInItsPlace(path, runs, folder);
+        EXPECT_NE(told.find("layout: fitted: "), std::string::npos) << told;
         if (c.firstCell != c.lastCell) {
             const dv::WordRect first = boxOf(read.doc, runs[c.firstCell].front()),
                                last = boxOf(read.doc, runs[c.lastCell].front());
@@ -2051,4 +2058,5 @@ TEST_F(Docview, NowrapCellsAndWidePicturesInCellsKeepEveryWord) {
         }
         dv::closeDocument(read.doc);
     }
+    dv::setLogSink({});
 }
