@@ -308,7 +308,7 @@ std::size_t CWordRule::ScanText(std::string_view text, std::size_t position, Rea
     const std::size_t size = text.size();
     if (position >= size) return position;
     // The character after p: '\0' after the last.
-    const auto after = [s, size](std::size_t p) {
+    const auto after = [=](std::size_t p) {
         if constexpr (endsInNul)
             return s[p + 1];
         else

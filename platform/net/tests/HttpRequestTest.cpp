@@ -64,7 +64,7 @@ public:
     // The listener, which also notes when the worker thread that calls it has ended: its
     // thread-local flag is destroyed as the thread exits, before a join of it returns.
     Request::Listener watchingListener() {
-        return [this, ended = m_workerEnded, inner = listener()](const EventInfo& info) {
+        return [ended = m_workerEnded, inner = listener()](const EventInfo& info) {
             struct ThreadEnd {
                 std::shared_ptr<std::atomic<bool>> flag;
                 ~ThreadEnd() {
