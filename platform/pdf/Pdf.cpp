@@ -83,7 +83,8 @@ OpenStatus check(const std::uint8_t* data, std::size_t size) {
     OpenStatus status = OpenStatus::NotChecked;
     if (written) {
         plat::proc::RunOptions options;
-        options.seconds = std::max(1, limits.seconds);
+        options.processorSeconds = std::max(1, limits.seconds);
+        options.seconds = std::max(1, limits.waitSeconds);
         options.start.newGroup = true;
         // What poppler writes goes to a file beside the copy: it tells a file that ran out of
         // memory from one that is merely unreadable, and stays off the console.

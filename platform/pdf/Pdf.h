@@ -45,7 +45,11 @@ enum class OpenStatus { Ok, Unreadable, Locked, TooCostly, NotChecked };
 // ends that process only; only a file that passes is opened in this process, and later opens of
 // the same bytes are not checked again until the limits are set anew.
 struct OpenLimits {
+    // The check's processor time: a machine busy with other work makes the check take longer on
+    // the clock, not cost more.
     int seconds = 20;
+    // How long the check is waited for on the clock: ends only a check that waits rather than works.
+    int waitSeconds = 300;
     // The check's address space, on top of twice the file's size.
     int memoryMegabytes = 512;
     // The check program; empty: "tessaly-pdf-check" beside the running program, else this

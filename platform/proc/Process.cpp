@@ -108,6 +108,16 @@ int spawn(const std::string& program, const std::vector<std::string>& arguments,
     return pid;
 }
 
+// Limits a started child's processor time: SIGXCPU ends it at `seconds` (the time it used before
+// the limit was set counts too), SIGKILL a second later should it handle that signal; it leaves no
+// core file behind.
+void limitProcessorTime(int pid, int seconds) {
+    const rlimit processor{rlim_t(seconds), rlim_t(seconds) + 1};
+    ::prlimit(pid, RLIMIT_CPU, &processor, nullptr);
+    const rlimit noCore{0, 0};
+    ::prlimit(pid, RLIMIT_CORE, &noCore, nullptr);
+}
+
 // A child that nobody waits for is reaped by a detached thread when it ends.
 void reapInBackground(int pid) {
     std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
@@ -216,6 +226,7 @@ RunEnd runLimited(const std::string& program, const std::vector<std::string>& ar
     if (!options.logFile.empty()) start.outputFile = options.logFile;
     Process child;
     if (Process::start(program, arguments, start, child) != 0) return RunEnd::NotStarted;
+    if (options.processorSeconds > 0) limitProcessorTime(child.pid(), options.processorSeconds);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(std::max(1, options.seconds));
     // Short runs end in milliseconds: look often at first, then less often.
@@ -228,6 +239,8 @@ RunEnd runLimited(const std::string& program, const std::vector<std::string>& ar
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(25));
     }
+    if (options.processorSeconds > 0 && (exitCode == 128u + SIGXCPU || exitCode == 128u + SIGKILL))
+        return RunEnd::TimedOut;
     return RunEnd::Exited;
 }
 

@@ -76,6 +76,10 @@ enum class RunEnd { Exited, TimedOut, NotStarted };
 
 struct RunOptions {
     int seconds = 120;  // the time limit
+    // When above 0, the program also ends once it has used this much processor time, and the run
+    // ends TimedOut: a bound on its work that a machine busy with other work does not shorten.
+    // (`seconds` then only ends a program that waits rather than works.)
+    int processorSeconds = 0;
     // When given and it turns true (another thread sets it), the run is stopped as at the time
     // limit and ends TimedOut; the caller that set it knows it was stopped.
     const std::atomic<bool>* cancel = nullptr;

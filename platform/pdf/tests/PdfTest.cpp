@@ -95,8 +95,8 @@ TEST(PdfTest, DamagedFilesAreOpenedWithinTheOpenLimits) {
     EXPECT_EQ(plat::pdf::describe(plat::pdf::OpenStatus::TooCostly),
               "The PDF document is damaged: opening it takes more time or memory than allowed.");
 
-    // The time limit alone ends a check that would never end, in every build, and the file is
-    // reported as costly as one that ran out of memory.
+    // The clock alone ends a check that waits and would never end, in every build, and the file
+    // is reported as costly as one that ran out of memory.
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("pdf-check-endless-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -106,7 +106,7 @@ TEST(PdfTest, DamagedFilesAreOpenedWithinTheOpenLimits) {
         script << "#!/bin/sh\nexec tail -f /dev/null\n";
     }
     std::filesystem::permissions(endless, std::filesystem::perms::owner_all);
-    limits.seconds = 1;
+    limits.waitSeconds = 1;
     limits.checkProgram = endless.string();
     plat::pdf::setOpenLimits(limits);
     const std::string endlessInput = withOneByteChanged(pdftest::makePdf({{120, 100}}));
@@ -136,6 +136,46 @@ TEST(PdfTest, DamagedFilesAreOpenedWithinTheOpenLimits) {
         plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(fresh.data()), fresh.size(), status));
     EXPECT_EQ(status, plat::pdf::OpenStatus::NotChecked);
     plat::pdf::setOpenLimits(defaults);
+}
+
+// The check's limit is on its work, not on the clock: a check that waits longer than its time (as
+// on a machine busy with other work) still answers, and one that works past it is ended however
+// long the clock lets it run.
+TEST(PdfTest, TheCheckIsBoundedByItsWorkNotByTheClock) {
+    const plat::pdf::OpenLimits defaults = plat::pdf::openLimits();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pdf-check-work-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* name;
+        std::string script;
+        plat::pdf::OpenStatus expected;
+    } cases[] = {
+        {"waits three seconds, then checks",
+         std::string("#!/bin/sh\nsleep 3\nexec '") + PDF_CHECK_PROGRAM + "' \"$@\"\n",
+         plat::pdf::OpenStatus::Ok},
+        {"works without end", "#!/bin/sh\nwhile :; do :; done\n", plat::pdf::OpenStatus::TooCostly},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path program = folder / ("check-" + std::to_string(++round));
+        std::ofstream(program) << c.script;
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        plat::pdf::OpenLimits limits = defaults;
+        limits.seconds = 1;
+        limits.waitSeconds = testsupport::kNoTimeLimitSeconds;
+        limits.checkProgram = program.string();
+        plat::pdf::setOpenLimits(limits);
+        const std::string input = withOneByteChanged(pdftest::makePdf({{100 + round, 100}}));
+        plat::pdf::OpenStatus status = plat::pdf::OpenStatus::Unreadable;
+        const bool opened = plat::pdf::Document::open(reinterpret_cast<const std::uint8_t*>(input.data()),
+                                                      input.size(), status) != nullptr;
+        EXPECT_EQ(status, c.expected) << plat::pdf::describe(status);
+        EXPECT_EQ(opened, c.expected == plat::pdf::OpenStatus::Ok);
+    }
+    plat::pdf::setOpenLimits(defaults);
+    std::filesystem::remove_all(folder);
 }
 
 // A file that passed the check opens again without a second check process; a copy differing in
