@@ -29,6 +29,23 @@ constexpr int kMargin = 8;
 constexpr gfx::Color kBackground = gfx::rgb(0x80, 0x80, 0x80);
 constexpr std::uint32_t kEnumerationDone = 16;
 
+// The keys that scroll the view, with the scroll-bar action each stands for.
+struct ScrollKey {
+    int key;
+    ui::ScrollBar bar;
+    int code;
+};
+constexpr ScrollKey kScrollKeys[] = {
+    {ui::vk::kUp, ui::ScrollBar::Vertical, ui::sb::kLineUp},
+    {ui::vk::kDown, ui::ScrollBar::Vertical, ui::sb::kLineDown},
+    {ui::vk::kPrior, ui::ScrollBar::Vertical, ui::sb::kPageUp},
+    {ui::vk::kNext, ui::ScrollBar::Vertical, ui::sb::kPageDown},
+    {ui::vk::kHome, ui::ScrollBar::Vertical, ui::sb::kTop},
+    {ui::vk::kEnd, ui::ScrollBar::Vertical, ui::sb::kBottom},
+    {ui::vk::kLeft, ui::ScrollBar::Horizontal, ui::sb::kLineUp},
+    {ui::vk::kRight, ui::ScrollBar::Horizontal, ui::sb::kLineDown},
+};
+
 // A position holds its offset (bytes 0-3), a mark that it was made (byte 4) and, for the
 // enumeration's positions, the annotation's place in it plus one (bytes 8-11).
 Position makePosition(std::uint32_t offset, std::uint32_t enumerationIndex = 0) {
@@ -179,6 +196,16 @@ protected:
         invalidate();
         m_impl.notifyView();
     }
+    // The keys page through the document as the scroll bars do: the arrows by lines, Page Up
+    // and Page Down by the view's height, Home and End to the top and the bottom.
+    bool onKeyDown(int virtualKey) override {
+        for (const ScrollKey& k : kScrollKeys) {
+            if (k.key != virtualKey) continue;
+            onScroll(k.bar, k.code, 0, true);
+            return true;
+        }
+        return ui::ScrollView::onKeyDown(virtualKey);
+    }
     void onMouseDown(ui::MouseButton button, gfx::Point point, unsigned keys) override {
         m_impl.mouse({ui::MouseEvent::Type::Down, button, point, keys});
     }
@@ -235,8 +262,9 @@ void Viewer::Impl::layout() {
         slot = int(std::lround(maxHeight * scale)) + kMargin;
         const int width = int(std::lround(maxWidth * scale)) + 2 * kMargin;
         const int height = (pages - 1) * slot + std::max(slot, client.cy) + kMargin;
-        view->setScrollSizes(gfx::Size{width, height},
-                             gfx::Size{std::max(1, client.cx), std::max(1, client.cy)}, gfx::Size{16, 16});
+        // A page scrolls by the view's height when it scrolls, not when this ran: the view is
+        // often laid out before it has its size, and keeps the layout when resized at native size.
+        view->setScrollSizesWithWindowPage(gfx::Size{width, height}, gfx::Size{16, 16});
     }
     if (listener) {
         listener->onScrollRangeMin(0);

@@ -297,3 +297,51 @@ TEST_F(ViewerTest, ANarrowerViewDrawsThePageAtItsNewPlace) {
     ui::processEvents();
     EXPECT_EQ(firstWhite(), centred);
 }
+
+// The view lays a document out before it has its size, as an exhibit's window does, and keeps
+// that layout when sized at native size: still the wheel scrolls three lines a notch, a page
+// (from the bar or the key) scrolls the view's height, the arrows a line, Home and End to the
+// ends.
+TEST_F(ViewerTest, AViewSizedAfterLoadingScrollsByLinesAndPagesOfItsSize) {
+    std::string text;
+    for (int page = 0; page < 6; ++page) text += "a line of the page\nanother line\n\f";
+    ui::Window& display = viewer->window();
+    display.moveWindow(gfx::Rect{0, 0, 0, 0});
+    ASSERT_EQ(view("long.txt", text), dv::kOk);
+    display.moveWindow(gfx::Rect{0, 0, 880, 680});
+    ui::processEvents();
+    const int height = display.clientRect().height();
+    ASSERT_GT(height, 600);
+    const int bottom = recorder.rangeMax + 8 - height;  // the last page ends a margin lower
+    ASSERT_GT(bottom, 4 * height);
+    const auto y = [&] { return display.scrollPos(ui::ScrollBar::Vertical); };
+    ui::InputDriver input;
+
+    input.wheel(display, gfx::Point{300, 300}, -120);
+    EXPECT_EQ(y(), 48) << "three lines of 16";
+    input.wheel(display, gfx::Point{300, 300}, -240);
+    EXPECT_EQ(y(), 144);
+    input.scroll(display, ui::ScrollBar::Vertical, ui::sb::kPageDown);
+    EXPECT_EQ(y(), 144 + height);
+
+    ui::activateWindow(parent);
+    display.setFocus();
+    const struct {
+        int key;
+        int expected;
+    } keys[] = {
+        {ui::vk::kNext, 144 + 2 * height},
+        {ui::vk::kNext, 144 + 3 * height},
+        {ui::vk::kDown, 160 + 3 * height},
+        {ui::vk::kUp, 144 + 3 * height},
+        {ui::vk::kPrior, 144 + 2 * height},
+        {ui::vk::kEnd, bottom},
+        {ui::vk::kNext, bottom},
+        {ui::vk::kHome, 0},
+        {ui::vk::kPrior, 0},
+    };
+    for (const auto& k : keys) {
+        input.keyDown(display, k.key);
+        EXPECT_EQ(y(), k.expected) << "key " << k.key;
+    }
+}

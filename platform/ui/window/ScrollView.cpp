@@ -7,15 +7,35 @@ namespace plat::ui {
 ScrollView::ScrollView(Window* parent) : Window(parent) {}
 
 void ScrollView::setScrollSizes(gfx::Size total, gfx::Size page, gfx::Size line) {
+    setSizes(total, page, line, false);
+}
+
+void ScrollView::setScrollSizesWithWindowPage(gfx::Size total, gfx::Size line) {
+    setSizes(total, {}, line, true);
+}
+
+void ScrollView::setSizes(gfx::Size total, gfx::Size page, gfx::Size line, bool windowPage) {
     m_total = gfx::Size{std::max(0, total.cx), std::max(0, total.cy)};
+    m_windowPage = windowPage;
     m_page = page;
     if (m_page.cx <= 0) m_page.cx = std::max(1, m_total.cx / 10);
     if (m_page.cy <= 0) m_page.cy = std::max(1, m_total.cy / 10);
     m_line = line;
-    if (m_line.cx <= 0) m_line.cx = std::max(1, m_page.cx / 10);
-    if (m_line.cy <= 0) m_line.cy = std::max(1, m_page.cy / 10);
     setScrollBarStyle(true, true);
     updateBars();
+}
+
+gfx::Size ScrollView::pageSize() const {
+    if (!m_windowPage) return m_page;
+    // Taken now, not when the sizes were set: a window often gets its size only after that.
+    const gfx::Rect client = clientRect();
+    return gfx::Size{std::max(1, client.width()), std::max(1, client.height())};
+}
+
+gfx::Size ScrollView::lineSize() const {
+    const gfx::Size page = pageSize();
+    return gfx::Size{m_line.cx > 0 ? m_line.cx : std::max(1, page.cx / 10),
+                     m_line.cy > 0 ? m_line.cy : std::max(1, page.cy / 10)};
 }
 
 gfx::Point ScrollView::scrollPosition() const {
@@ -74,8 +94,9 @@ void ScrollView::onSize(int, int) {
 bool ScrollView::onScroll(ScrollBar bar, int code, int pos, bool doScroll) {
     const bool vertical = bar == ScrollBar::Vertical;
     const int current = scrollPos(bar);
-    const int page = vertical ? m_page.cy : m_page.cx;
-    const int line = vertical ? m_line.cy : m_line.cx;
+    const gfx::Size pageStep = pageSize(), lineStep = lineSize();
+    const int page = vertical ? pageStep.cy : pageStep.cx;
+    const int line = vertical ? lineStep.cy : lineStep.cx;
     int target = current;
     switch (code) {
         case sb::kLineUp:
@@ -131,8 +152,9 @@ bool ScrollView::onMouseWheel(int delta, gfx::Point screen, unsigned keys) {
     const int lines = m_wheelRest * kLinesPerNotch / kNotch;
     m_wheelRest -= lines * kNotch / kLinesPerNotch;
     if (lines == 0) return true;
-    const int line = vertical ? m_line.cy : m_line.cx;
-    const int page = vertical ? m_page.cy : m_page.cx;
+    const gfx::Size pageStep = pageSize(), lineStep = lineSize();
+    const int line = vertical ? lineStep.cy : lineStep.cx;
+    const int page = vertical ? pageStep.cy : pageStep.cx;
     const int distance = std::clamp(-lines * line, -page, page);
     onScrollBy(vertical ? gfx::Size{0, distance} : gfx::Size{distance, 0}, true);
     return true;

@@ -15,6 +15,10 @@ public:
     // The size of the whole area, and how far one page and one line scroll (each defaulting,
     // when empty, to a tenth of the area and a tenth of a page).
     void setScrollSizes(gfx::Size total, gfx::Size page = {}, gfx::Size line = {});
+    // The same with a page that is the client area as large as it is at each scroll: a window
+    // sized or resized after the call pages by what it shows (a line, when empty, is a tenth of
+    // that page).
+    void setScrollSizesWithWindowPage(gfx::Size total, gfx::Size line = {});
     gfx::Size totalSize() const { return m_total; }
     // The area's point at the window's top left.
     gfx::Point scrollPosition() const;
@@ -40,10 +44,14 @@ protected:
     void onHScroll(int code, int pos) override;
 
 private:
+    void setSizes(gfx::Size total, gfx::Size page, gfx::Size line, bool windowPage);
     void updateBars();
+    gfx::Size pageSize() const;
+    gfx::Size lineSize() const;
     gfx::Size m_total;
     gfx::Size m_page;
-    gfx::Size m_line;
+    gfx::Size m_line;  // as given: an empty line is a tenth of the page at the time
+    bool m_windowPage = false;
     bool m_updating = false;
     int m_wheelRest = 0;  // the part of a notch turned but not yet scrolled
 };

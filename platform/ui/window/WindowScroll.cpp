@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "platform/ui/WindowImpl.h"
@@ -63,8 +64,27 @@ void deliver(QPointer<HostWidget> widget, ScrollBar which, int code, int pos) {
     HostAccess::scroll(*widget->owner, which, code, pos);
 }
 
+// The system's scroll bars belong to the window: a wheel turned over one is the window's, and
+// scrolls as the window scrolls for the wheel, not by the bar's own step of one position. The
+// turn is handed to the window's widget itself, since Qt passes a wheel event that was not the
+// system's no further than the widget it was sent to.
+class WindowScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        QWidget* host = parentWidget();
+        QWheelEvent turn(host->mapFromGlobal(event->globalPosition()), event->globalPosition(),
+                         event->pixelDelta(), event->angleDelta(), event->buttons(), event->modifiers(),
+                         event->phase(), event->inverted());
+        QApplication::sendEvent(host, &turn);
+        event->accept();
+    }
+};
+
 QScrollBar* makeBar(HostWidget* host, ScrollBar which) {
-    auto* bar = new QScrollBar(which == ScrollBar::Vertical ? Qt::Vertical : Qt::Horizontal, host);
+    auto* bar = new WindowScrollBar(which == ScrollBar::Vertical ? Qt::Vertical : Qt::Horizontal, host);
     bar->setFocusPolicy(Qt::NoFocus);
     bar->hide();
     const QPointer<HostWidget> widget(host);

@@ -192,3 +192,47 @@ TEST_F(ScrollTest, TheWheelScrollsThreeLinesANotch) {
     input.wheel(view, at, -120);
     EXPECT_EQ(parent.wheels, 1);
 }
+
+// A window page set before the window has its size follows the size it gets: the bar's page,
+// the wheel (three lines a notch, at most a page) and the line default all take the client area
+// at the time of the scroll. A wheel turned over a scroll bar scrolls as it does over the window.
+TEST_F(ScrollTest, AWindowPageFollowsTheClientAreaAtEachScroll) {
+    ui::Window parent;
+    ASSERT_TRUE(parent.create(ui::WindowKind::TopLevel, gfx::Rect{0, 0, 500, 700}));
+    ui::ScrollView view(&parent);
+    ASSERT_TRUE(view.create(ui::WindowKind::Child, gfx::Rect{0, 0, 0, 0}));
+    view.setScrollSizesWithWindowPage(gfx::Size{300, 5000}, gfx::Size{0, 16});
+    view.moveWindow(gfx::Rect{0, 0, 400, 300});
+    parent.show();
+    ASSERT_TRUE(view.isScrollBarShown(ScrollBar::Vertical));
+    const int height = view.clientRect().height();
+    ASSERT_EQ(height, 300);
+    ui::InputDriver input;
+    const gfx::Point at{50, 50};
+
+    input.wheel(view, at, -120);
+    EXPECT_EQ(view.scrollPosition().y, 48) << "three lines of 16";
+    input.scroll(view, ScrollBar::Vertical, sb::kPageDown);
+    EXPECT_EQ(view.scrollPosition().y, 48 + height);
+    input.scroll(view, ScrollBar::Vertical, sb::kPageUp);
+    EXPECT_EQ(view.scrollPosition().y, 48);
+    // Over the bar, the wheel is the window's, not the bar's step of one.
+    const gfx::Point overBar{view.clientRect().width() + ui::scrollBarMetrics().verticalWidth / 2, 150};
+    input.wheel(view, overBar, -120);
+    EXPECT_EQ(view.scrollPosition().y, 96);
+
+    // Resized, the view pages by its new height; a notch is still no more than a page.
+    view.moveWindow(gfx::Rect{0, 0, 400, 30});
+    input.scroll(view, ScrollBar::Vertical, sb::kPageDown);
+    EXPECT_EQ(view.scrollPosition().y, 126);
+    input.wheel(view, gfx::Point{50, 10}, -120);
+    EXPECT_EQ(view.scrollPosition().y, 156);
+    // An empty line is a tenth of the page as it is now; the horizontal page is the width.
+    view.setScrollSizesWithWindowPage(gfx::Size{3000, 5000});
+    view.moveWindow(gfx::Rect{0, 0, 400, 300});
+    const gfx::Rect client = view.clientRect();
+    input.scroll(view, ScrollBar::Vertical, sb::kLineDown);
+    EXPECT_EQ(view.scrollPosition().y, 156 + client.height() / 10);
+    input.scroll(view, ScrollBar::Horizontal, sb::kPageDown);
+    EXPECT_EQ(view.scrollPosition().x, client.width());
+}
