@@ -210,27 +210,44 @@ TEST_F(PlayerTest, APlaceSoughtWhilePlayingIsWhereItPlaysOn) {
 }
 
 // A place asked for while the file still opens (the player window seeks to a line's time right
-// after it sets the file) is where the video starts, not its beginning.
+// after it sets the file) is where the video starts, not its beginning. The place the back end is
+// sent for it is read from the file (the first time, with the clip module bound on the way): read
+// after the back end was told to play, the media played from its beginning meanwhile, a second
+// and more on a loaded machine, before it jumped to the place. Every picture received is kept;
+// at most one before the place (one the back end shows on its way) is no play from the start.
 TEST_F(PlayerTest, APositionSetWhileTheFileOpensIsWherePlayingStarts) {
     const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
     std::string error;
     ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 4.0, &error)) << error;
+    std::vector<std::int64_t> shown;  // made before the player (see above)
     Recorder client;
     Player player(&m_window, &client, kQuietPlayer);
+    player.move({0, 0, 320, 240});
+    QVideoSink* sink = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>()->videoSink();
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
+        if (frame.isValid() && frame.startTime() >= 0) shown.push_back(frame.startTime());
+    });
+    const auto record = [&] {
+        std::string text;
+        for (std::int64_t us : shown) text += " " + std::to_string(us / 1000);
+        return text;
+    };
     player.setFile(path);
     player.setPosition(2.5);
     EXPECT_NEAR(player.position(), 2.5, 0.01) << "the place it will start from";
     player.play();
-    ASSERT_TRUE(waitFor([&] { return player.playState() == 2 || !client.errors.empty(); }));
-    ASSERT_TRUE(client.errors.empty()) << client.errors[0];
-    // Until the back end plays from the place (just before its key frame at 2.46 s), or from the
-    // beginning (the player tells the place it will start from until it is sought).
-    QMediaPlayer* backend = player.backendForTesting();
+    // Until the picture plays on past the place (sent just before its key frame at 2.46 s).
     ASSERT_TRUE(waitFor([&] {
-        return backend->position() >= 2400 || (backend->position() > 300 && backend->position() < 2000) ||
-               !client.errors.empty();
-    }));
-    EXPECT_GE(backend->position(), 2400);
+        return (!shown.empty() && shown.back() >= 2'700'000) || !client.errors.empty();
+    })) << "pictures received:"
+        << record();
+    ASSERT_TRUE(client.errors.empty()) << client.errors[0];
+    const auto before =
+        std::count_if(shown.begin(), shown.end(), [](std::int64_t us) { return us < 2'300'000; });
+    EXPECT_LE(before, 1) << "it played from its beginning; pictures received:" << record();
+    EXPECT_GE(testsupport::playedRunStart(shown, 2'700'000, kPlayStep), 2'300'000)
+        << "pictures received:" << record();
+    EXPECT_EQ(player.playState(), 2);
     EXPECT_GE(player.position(), 2.4);
 }
 
