@@ -145,6 +145,9 @@ struct Player::Impl {
     int startRetryMs = 5000;
     int startTimeoutMs = 20000;
     bool startRetried = false;
+    // The media did not start in time and the client was told: the back end's own error of that
+    // start, reported as it is stopped, is not told again (until the media is set or played).
+    bool startFailed = false;
 };
 
 namespace {
@@ -296,8 +299,8 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
     });
     QObject::connect(&d.player, &QMediaPlayer::errorOccurred, &d.player,
                      [this](QMediaPlayer::Error error, const QString& text) {
-                         if (error == QMediaPlayer::NoError) return;
                          Impl& impl = *m_impl;
+                         if (error == QMediaPlayer::NoError || impl.startFailed) return;
                          impl.playingPending = false;
                          endStillApproach();
                          if (impl.client)
@@ -388,6 +391,7 @@ void Player::startTimedOut() {
         return;
     }
     d.playingPending = false;
+    d.startFailed = true;
     d.player.stop();
     if (d.client)
         d.client->errorDetected(static_cast<long>(QMediaPlayer::ResourceError),
@@ -449,6 +453,7 @@ void Player::setFile(const std::string& path) {
     d.file = path;
     d.pendingPosition = -1;
     d.lookedUpFor = -1;
+    d.startFailed = false;
     d.soughtWhilePaused = -1;
     d.mediaStarted = false;
     d.playedOnce = false;
@@ -480,6 +485,7 @@ const std::string& Player::file() const {
 void Player::play() {
     Impl& d = *m_impl;
     trace("play", 0);
+    d.startFailed = false;
     // A still on its way to its picture plays already: the client hears it now.
     const bool approaching = endStillApproach() && d.player.playbackState() == QMediaPlayer::PlayingState;
     d.still = false;

@@ -646,9 +646,17 @@ TEST_F(PlayerTest, MediaThatHasNotStartedByTheTimeLimitIsAnError) {
     ASSERT_TRUE(waitFor([&] { return !client.errors.empty(); }));
     EXPECT_EQ(client.errors[0].rfind("1 The video did not start playing within ", 0), 0u) << client.errors[0];
     EXPECT_TRUE(client.retries.empty());
+    // The back end's error of the start it was stopped in (the GStreamer one reports its pipeline's
+    // as it stops) is the same failure: not told again. Played again, its errors are told.
+    QMediaPlayer* backend = player.backendForTesting();
+    emit backend->errorOccurred(QMediaPlayer::ResourceError, "Internal data stream error.");
     plat::ui::runEventsFor(300);
     EXPECT_EQ(player.playState(), 0);
     EXPECT_EQ(client.errors.size(), 1u);
+    player.play();
+    emit backend->errorOccurred(QMediaPlayer::ResourceError, "Internal data stream error.");
+    ASSERT_EQ(client.errors.size(), 2u);
+    EXPECT_EQ(client.errors[1], "1 Internal data stream error.");
 }
 
 // The Qt Multimedia back ends this process has loaded, from its memory map: "ffmpeg" for
