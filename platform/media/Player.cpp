@@ -129,6 +129,10 @@ struct Player::Impl {
     // first key frame after the place it reaches, and then reports either the place asked for or
     // that key frame, whichever of its threads comes first.
     qint64 soughtWhilePaused = -1;
+    // A place looked up for the back end ahead of its play (see lookUpPlace): the position (ms)
+    // and the place; -1 when none is kept.
+    qint64 lookedUpFor = -1;
+    qint64 lookedUpPlace = 0;
     // Runs from a play request until the media has played on from where the back end was sent
     // (`playedFrom`, ms) by `kPlayedOn`, whatever the back end reports: it can report media
     // started and still stand on its first pictures (seen after a stop), and it reports media
@@ -141,6 +145,9 @@ struct Player::Impl {
     int startRetryMs = 5000;
     int startTimeoutMs = 20000;
     bool startRetried = false;
+    // The media did not start in time and the client was told: the back end's own error of that
+    // start, reported as it is stopped, is not told again (until the media is set or played).
+    bool startFailed = false;
 };
 
 namespace {
@@ -292,8 +299,8 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
     });
     QObject::connect(&d.player, &QMediaPlayer::errorOccurred, &d.player,
                      [this](QMediaPlayer::Error error, const QString& text) {
-                         if (error == QMediaPlayer::NoError) return;
                          Impl& impl = *m_impl;
+                         if (error == QMediaPlayer::NoError || impl.startFailed) return;
                          impl.playingPending = false;
                          endStillApproach();
                          if (impl.client)
@@ -378,11 +385,13 @@ void Player::startTimedOut() {
         // Stopped, the media stands at its start until the place is sought.
         d.playedFrom = 0;
         d.startWatch.start(std::max(1, d.startTimeoutMs - d.startRetryMs));
+        if (d.pendingPosition >= 0) lookUpPlace(d.pendingPosition);
         d.player.play();
         if (d.client) d.client->startRetried("the video had not started playing after " + waited);
         return;
     }
     d.playingPending = false;
+    d.startFailed = true;
     d.player.stop();
     if (d.client)
         d.client->errorDetected(static_cast<long>(QMediaPlayer::ResourceError),
@@ -443,6 +452,8 @@ void Player::setFile(const std::string& path) {
     Impl& d = *m_impl;
     d.file = path;
     d.pendingPosition = -1;
+    d.lookedUpFor = -1;
+    d.startFailed = false;
     d.soughtWhilePaused = -1;
     d.mediaStarted = false;
     d.playedOnce = false;
@@ -474,6 +485,7 @@ const std::string& Player::file() const {
 void Player::play() {
     Impl& d = *m_impl;
     trace("play", 0);
+    d.startFailed = false;
     // A still on its way to its picture plays already: the client hears it now.
     const bool approaching = endStillApproach() && d.player.playbackState() == QMediaPlayer::PlayingState;
     d.still = false;
@@ -493,6 +505,7 @@ void Player::play() {
         d.startRetried = false;
         d.startWatch.start(d.startRetryMs);
     }
+    if (!playing && d.pendingPosition >= 0) lookUpPlace(d.pendingPosition);
     d.player.play();
 }
 
@@ -566,9 +579,8 @@ void Player::setPosition(double seconds) {
 // at or before the position instead (read with the clip module's media libraries).
 void Player::seekBackend(std::int64_t ms) {
     Impl& d = *m_impl;
-    qint64 place = ms;
-    if (!d.file.empty())
-        if (const ClipCutEntries* media = clipCutModule()) place = media->seekPlace(d.file.c_str(), ms);
+    const qint64 place = d.lookedUpFor == ms ? d.lookedUpPlace : lookUpPlace(ms);
+    d.lookedUpFor = -1;
     // Playing goes on from there; started again, from the place asked for.
     d.startFrom = ms;
     d.playedFrom = std::max<qint64>(0, place);
@@ -579,6 +591,20 @@ void Player::seekBackend(std::int64_t ms) {
     QMetaObject::invokeMethod(
         &d.player, [this] { --m_impl->seeksInFlight; }, Qt::QueuedConnection);
     d.player.setPosition(d.playedFrom);
+}
+
+// Where the back end is sent for a position (see seekBackend). The look-up reads the file (and
+// binds the clip module the first time): a place pending while the media opens is looked up
+// before the back end is told to play, which otherwise played the media from its beginning on
+// its own threads while the look-up ran, a second and more on a loaded machine.
+std::int64_t Player::lookUpPlace(std::int64_t ms) {
+    Impl& d = *m_impl;
+    qint64 place = ms;
+    if (!d.file.empty())
+        if (const ClipCutEntries* media = clipCutModule()) place = media->seekPlace(d.file.c_str(), ms);
+    d.lookedUpFor = ms;
+    d.lookedUpPlace = place;
+    return place;
 }
 
 // The place asked for while the media opened, once it plays or stands paused (it is the place

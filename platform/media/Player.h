@@ -99,6 +99,7 @@ private:
     bool playedOn() const;
     bool leaveFullScreen();
     void seekBackend(std::int64_t ms);
+    std::int64_t lookUpPlace(std::int64_t ms);
     void seekPending();
     void showStill(std::int64_t ms);
     void approachStill(std::int64_t ms);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowImpl.h"
 #include "tools/testsupport/MediaClipFile.h"
+#include "tools/testsupport/PlayedRun.h"
 #include "tools/testsupport/QuietPlayer.h"
 #include "tools/testsupport/TestEnvironment.h"
 
@@ -69,6 +71,11 @@ bool waitFor(const std::function<bool()>& condition) {
 }
 
 using testsupport::kQuietPlayer;
+
+// The longest step from one picture to the next within a play (microseconds): a few pictures at
+// 25 a second, which the back end may drop; one it shows once on its way to a place stands more
+// than half a second apart.
+constexpr std::int64_t kPlayStep = 200'000;
 
 // The back end the environment named when the tests started, before the player chose one.
 const QByteArray kBackendAtStart = qgetenv("QT_MEDIA_BACKEND");
@@ -140,11 +147,15 @@ TEST_F(PlayerTest, GeneratedClipsOpenPlayPauseAndSeek) {
 // The FFmpeg back end reports media it plays as loaded, not buffered, which once kept the place
 // for a start that never came while the picture played on; and it starts a program stream,
 // sought by its bytes, at the key frame after the place (here 0.26 s after it), ASF at the place.
+// On a loaded machine the back end shows one picture on its way there (ASF: the key frame 0.7 s
+// before the place) and then goes on from the place: the verdict reads where the play went on
+// from the pictures received, not the first of them. The clip is long enough that the media is
+// sought well before its end however late the test looks.
 TEST_F(PlayerTest, APlaceSoughtWhilePlayingIsWhereItPlaysOn) {
     struct Case {
         ClipFormat format;
         const char* name;
-        double earliest;  // the first picture after the seek comes no earlier (seconds)
+        double earliest;  // where the play goes on from, no earlier (seconds)
     } cases[] = {
         {ClipFormat::Mpeg, "clip.mpg", 1.98 - 0.2},  // key frames at 1.98 and 2.46
         {ClipFormat::Wmv, "clip.wmv", 2.2},
@@ -153,18 +164,29 @@ TEST_F(PlayerTest, APlaceSoughtWhilePlayingIsWhereItPlaysOn) {
         SCOPED_TRACE(c.name);
         const std::string path = (testsupport::makeTempDir("media") / c.name).string();
         std::string error;
-        ASSERT_TRUE(testsupport::writeMediaClip(path, c.format, 4.0, &error)) << error;
+        ASSERT_TRUE(testsupport::writeMediaClip(path, c.format, 8.0, &error)) << error;
         qint64 shownUs = -1;  // the start of the picture drawn last
-        qint64 backUs = -1;   // the first picture drawn before 2.8 s once it played past 2.9 s
+        // From the first picture drawn before 2.8 s once it played past 2.9 s on (the pictures
+        // of the play before, posted before the seek, come first), with the position then.
+        std::vector<std::int64_t> back;
+        double positionBack = -1;
         Recorder client;
         Player player(&m_window, &client, kQuietPlayer);
         player.move({0, 0, 320, 240});
         QVideoSink* sink = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>()->videoSink();
         QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
-            if (shownUs > 2'900'000 && frame.startTime() >= 0 && frame.startTime() < 2'800'000 && backUs < 0)
-                backUs = frame.startTime();
+            if (frame.startTime() < 0) return;
+            if (back.empty() && shownUs > 2'900'000 && frame.startTime() < 2'800'000)
+                positionBack = player.position();
+            if (!back.empty() || (shownUs > 2'900'000 && frame.startTime() < 2'800'000))
+                back.push_back(frame.startTime());
             shownUs = frame.startTime();
         });
+        const auto record = [&] {
+            std::string text;
+            for (std::int64_t us : back) text += " " + std::to_string(us / 1000);
+            return text;
+        };
         player.setFile(path);
         player.play();
         ASSERT_TRUE(waitFor([&] { return shownUs > 2'900'000 || !client.errors.empty(); }));
@@ -173,33 +195,59 @@ TEST_F(PlayerTest, APlaceSoughtWhilePlayingIsWhereItPlaysOn) {
 
         const double before = player.position();
         player.setPosition(2.2);
-        // Until the picture goes back, or the media has played on to its end.
-        ASSERT_TRUE(waitFor([&] { return backUs >= 0 || player.playState() == 0; }));
-        ASSERT_GE(backUs, 0) << "the picture played on";
-        EXPECT_GE(backUs / 1e6, c.earliest - 0.001);
-        EXPECT_LE(backUs / 1e6, 2.2 + 0.041) << "no later than the frame at the place";
+        // Until the picture has gone back and played on past the place, or the media has stopped.
+        ASSERT_TRUE(
+            waitFor([&] { return (!back.empty() && back.back() >= 2'500'000) || player.playState() == 0; }));
+        ASSERT_FALSE(back.empty()) << "the picture played on";
+        const std::int64_t from = testsupport::playedRunStart(back, 2'500'000, kPlayStep);
+        ASSERT_GE(from, 0) << "pictures received:" << record();
+        EXPECT_GE(from / 1e6, c.earliest - 0.001) << "pictures received:" << record();
+        EXPECT_LE(from / 1e6, 2.2 + 0.041)
+            << "no later than the frame at the place; pictures received:" << record();
         EXPECT_EQ(player.playState(), 2);
-        // Back behind where it stood when sought (on a loaded machine the look comes a while after
-        // the picture went back).
-        EXPECT_LT(player.position(), before);
+        EXPECT_LT(positionBack, before) << "the position went back behind where it stood when sought";
     }
 }
 
 // A place asked for while the file still opens (the player window seeks to a line's time right
-// after it sets the file) is where the video starts, not its beginning.
+// after it sets the file) is where the video starts, not its beginning. The place the back end is
+// sent for it is read from the file (the first time, with the clip module bound on the way): read
+// after the back end was told to play, the media played from its beginning meanwhile, a second
+// and more on a loaded machine, before it jumped to the place. Every picture received is kept;
+// at most one before the place (one the back end shows on its way) is no play from the start.
 TEST_F(PlayerTest, APositionSetWhileTheFileOpensIsWherePlayingStarts) {
     const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
     std::string error;
     ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 4.0, &error)) << error;
+    std::vector<std::int64_t> shown;  // made before the player (see above)
     Recorder client;
     Player player(&m_window, &client, kQuietPlayer);
+    player.move({0, 0, 320, 240});
+    QVideoSink* sink = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>()->videoSink();
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
+        if (frame.isValid() && frame.startTime() >= 0) shown.push_back(frame.startTime());
+    });
+    const auto record = [&] {
+        std::string text;
+        for (std::int64_t us : shown) text += " " + std::to_string(us / 1000);
+        return text;
+    };
     player.setFile(path);
     player.setPosition(2.5);
     EXPECT_NEAR(player.position(), 2.5, 0.01) << "the place it will start from";
     player.play();
-    ASSERT_TRUE(waitFor([&] { return player.playState() == 2 || !client.errors.empty(); }));
+    // Until the picture plays on past the place (sent just before its key frame at 2.46 s).
+    ASSERT_TRUE(waitFor([&] {
+        return (!shown.empty() && shown.back() >= 2'700'000) || !client.errors.empty();
+    })) << "pictures received:"
+        << record();
     ASSERT_TRUE(client.errors.empty()) << client.errors[0];
-    plat::ui::runEventsFor(200);
+    const auto before =
+        std::count_if(shown.begin(), shown.end(), [](std::int64_t us) { return us < 2'300'000; });
+    EXPECT_LE(before, 1) << "it played from its beginning; pictures received:" << record();
+    EXPECT_GE(testsupport::playedRunStart(shown, 2'700'000, kPlayStep), 2'300'000)
+        << "pictures received:" << record();
+    EXPECT_EQ(player.playState(), 2);
     EXPECT_GE(player.position(), 2.4);
 }
 
@@ -598,9 +646,17 @@ TEST_F(PlayerTest, MediaThatHasNotStartedByTheTimeLimitIsAnError) {
     ASSERT_TRUE(waitFor([&] { return !client.errors.empty(); }));
     EXPECT_EQ(client.errors[0].rfind("1 The video did not start playing within ", 0), 0u) << client.errors[0];
     EXPECT_TRUE(client.retries.empty());
+    // The back end's error of the start it was stopped in (the GStreamer one reports its pipeline's
+    // as it stops) is the same failure: not told again. Played again, its errors are told.
+    QMediaPlayer* backend = player.backendForTesting();
+    emit backend->errorOccurred(QMediaPlayer::ResourceError, "Internal data stream error.");
     plat::ui::runEventsFor(300);
     EXPECT_EQ(player.playState(), 0);
     EXPECT_EQ(client.errors.size(), 1u);
+    player.play();
+    emit backend->errorOccurred(QMediaPlayer::ResourceError, "Internal data stream error.");
+    ASSERT_EQ(client.errors.size(), 2u);
+    EXPECT_EQ(client.errors[1], "1 Internal data stream error.");
 }
 
 // The Qt Multimedia back ends this process has loaded, from its memory map: "ffmpeg" for

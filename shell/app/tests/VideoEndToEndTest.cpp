@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "foundation/files/XFileSys.h"
 #include "foundation/settings/KvoSettings.h"
 #include "platform/fs/FileSystem.h"
+#include "platform/gfx/Color.h"
 #include "platform/media/Player.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EventLoop.h"
@@ -39,10 +41,13 @@
 #include "shell/app/navpane/ViewerNavigationPane.h"
 #include "shell/app/tests/VideoViewerTestSupport.h"
 #include "shell/kit/frame/ShellIds.h"
+#include "tools/testsupport/PlayedRun.h"
+#include "tools/testsupport/QuietPlayer.h"
 #include "tools/testsupport/TestEnvironment.h"
 #include "transcript/text/TranscriptRange.h"
 #include "video/document/HistoricalVideoDocument.h"
 #include "video/pane/HistoricalVideoPane.h"
+#include "video/player/WmpWrapper.h"
 
 namespace fs = std::filesystem;
 namespace ui = plat::ui;
@@ -346,25 +351,40 @@ TEST(VideoEndToEnd, PlayWithTheDocumentsPanelInFrontShowsNothingOutsideThePane) 
 
 // Play Video on the deposition's page: the picture starts at the key frame at or before the first
 // synchronised line's time (the video, an MPEG program stream with a key frame every second,
-// once started at the key frame after it and missed the line's first words).
+// once started at the key frame after it and missed the line's first words). Every picture is
+// heard from the moment the picture is made: on a loaded machine the back end draws the first
+// ones before Play Video returns. The back end shows the video's first picture once before the
+// place is sought; the verdict reads where the play that reached the line started.
 TEST(VideoEndToEnd, PlayVideoStartsNoLaterThanTheFirstLine) {
-    long firstMs = -1;  // the time of the first picture drawn; outlives the viewer and its picture
+    std::vector<std::int64_t> shown;  // every picture's start; outlives the viewer and its picture
     VesseyVideo viewer;
     if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
     ASSERT_TRUE(viewer.Ready());
+    RegisterHistoricalVideoArea([&shown](ui::Window* parent, IWmpClient* client) {
+        auto player = CreateWmpPlayer("MediaPlayer", {}, parent, CHistoricalVideoWnd::kPlayerId, client,
+                                      plat::gfx::rgb(0, 0, 0), testsupport::kQuietPlayer);
+        QVideoWidget* picture = ui::widgetOf(parent)->findChild<QVideoWidget*>();
+        if (picture)
+            QObject::connect(picture->videoSink(), &QVideoSink::videoFrameChanged, picture->videoSink(),
+                             [&shown](const QVideoFrame& frame) {
+                                 if (frame.startTime() >= 0) shown.push_back(frame.startTime() / 1000);
+                             });
+        return player;
+    });
     CViewerTranscriptUIWnd* window = viewer.page->GetTranscriptWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(ui::sendCommand(*window, CViewerTranscriptUIWnd::ID_PLAY_VIDEO));
     auto* pane = dynamic_cast<CHistoricalVideoPane*>(viewer.panel->GetVideoPane());
     ASSERT_NE(pane, nullptr);
-    QVideoSink* sink = PictureOf(*pane)->videoSink();
-    QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
-        if (firstMs < 0 && frame.startTime() >= 0) firstMs = static_cast<long>(frame.startTime() / 1000);
-    });
-    ASSERT_TRUE(WaitFor([&] { return firstMs >= 0; }));
     const long line = pane->GetDocument().GetVideoLocations().at(0).m_nPosition;
-    EXPECT_LE(firstMs, line + 40) << "no later than the line";
-    EXPECT_GE(firstMs, line - 1000 - 200) << "from the key frame before it";
+    ASSERT_TRUE(WaitFor([&] { return !shown.empty() && shown.back() >= line; }));
+    std::string record;
+    for (std::int64_t ms : shown) record += " " + std::to_string(ms);
+    // The longest step from one picture to the next within a play (ms): a few pictures at 25 a
+    // second; the first picture stands a second before the key frame the play starts from.
+    const std::int64_t started = testsupport::playedRunStart(shown, line, 200);
+    EXPECT_LE(started, line + 40) << "no later than the line; pictures:" << record;
+    EXPECT_GE(started, line - 1000 - 200) << "from the key frame before it; pictures:" << record;
     EXPECT_EQ(viewer.Exit(), 0);
 }
 
