@@ -499,8 +499,9 @@ TEST(VideoEndToEnd, TenSecondsOfPlayNeverGoBackAndTheMarkedLineIsThePictures) {
     // The pictures from the first line's on: none earlier than the one before. Each is judged by
     // the marking the next run of the timer made after it came (a loaded machine may hand over a
     // second of pictures at once, before the timer has its turn): that run marks the line spoken
-    // at the position it followed, and that position is not behind the picture (give or take
-    // half a second; lines are half a second and longer).
+    // at the position it followed, and that position is not behind the picture (a busy window
+    // thread receives the pictures of a second at once, before the back end has moved its
+    // position on: the player's position is that of the picture shown).
     std::size_t from = 0;
     while (from < shown.size() && shown[from].ms < firstLine) ++from;
     ASSERT_LT(from, pictures);
@@ -517,7 +518,7 @@ TEST(VideoEndToEnd, TenSecondsOfPlayNeverGoBackAndTheMarkedLineIsThePictures) {
         const CVideoLocation* spoken = LineSpokenAt(locations, next.position);
         if (spoken == nullptr) spoken = &locations[0];
         const bool followsThePosition = next.page == spoken->m_nPage && next.line == spoken->m_nLine + 1;
-        const bool notBehindThePicture = next.position >= picture.ms - 500;
+        const bool notBehindThePicture = next.position >= picture.ms;
         if ((!followsThePosition || !notBehindThePicture) && ++disagreements <= 3) {
             ADD_FAILURE() << "the picture at " << picture.ms << " ms, then page index " << next.page
                           << ", line " << next.line << " marked at the position " << next.position << " ms";
