@@ -124,6 +124,11 @@ struct Player::Impl {
     // Seeks whose mark has not come through the event queue yet: the pictures received until it
     // has were posted before the back end was sought, and are of the place it left.
     int seeksInFlight = 0;
+    // The latest picture (ms) the window has received of the media playing on from where it was
+    // last sought or stopped; -1 while none. Stops whose mark has not come through the event queue
+    // yet: the pictures received until it has are of the play before.
+    qint64 shownMs = -1;
+    int stopsInFlight = 0;
     // A position sought while paused: the position until the media plays, stops or changes. The
     // FFmpeg back end starts the picture of an MPEG program stream (sought by its bytes) at the
     // first key frame after the place it reaches, and then reports either the place asked for or
@@ -272,6 +277,7 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
                      [this](QMediaPlayer::PlaybackState state) {
                          Impl& impl = *m_impl;
                          trace("state", state);
+                         if (state == QMediaPlayer::StoppedState) forgetShownPicture(true);
                          // The GStreamer back end reports media it pauses buffered before it
                          // has paused it.
                          if (state == QMediaPlayer::PausedState && started(impl.player.mediaStatus()) &&
@@ -325,6 +331,9 @@ void Player::reportSoundUnavailable() {
 void Player::pictureReceived(const QVideoFrame& frame) {
     Impl& d = *m_impl;
     trace("picture", frame.isValid() ? frame.startTime() / 1000 : -1);
+    if (frame.startTime() >= 0 && d.seeksInFlight == 0 && d.stopsInFlight == 0 && !d.still &&
+        d.player.playbackState() == QMediaPlayer::PlayingState)
+        d.shownMs = std::max(d.shownMs, frame.startTime() / 1000);
     if (d.stillPlace < 0 || d.seeksInFlight > 0 || frame.startTime() < 0) return;
     if (frame.startTime() > (d.player.position() + kPictureAhead) * 1000) return;
     if (d.approachWaits) {
@@ -544,7 +553,12 @@ double Player::position() const {
     // While the media opens, the place it will start from.
     if (d.pendingPosition >= 0) return static_cast<double>(d.pendingPosition) / 1000.0;
     if (d.soughtWhilePaused >= 0) return static_cast<double>(d.soughtWhilePaused) / 1000.0;
-    return static_cast<double>(d.player.position()) / 1000.0;
+    qint64 ms = d.player.position();
+    // Playing, not behind the picture the window shows: the back end moves its position on from a
+    // timer on the window thread, which a busy thread runs after the pictures that came meanwhile
+    // (on a loaded machine a second of them, and the owner followed the place a line behind).
+    if (d.player.playbackState() == QMediaPlayer::PlayingState && !d.still) ms = std::max(ms, d.shownMs);
+    return static_cast<double>(ms) / 1000.0;
 }
 
 void Player::setPosition(double seconds) {
@@ -585,6 +599,7 @@ void Player::seekBackend(std::int64_t ms) {
     d.startFrom = ms;
     d.playedFrom = std::max<qint64>(0, place);
     trace("back end sought", d.playedFrom);
+    forgetShownPicture(false);
     // The back end's pictures reach the window through the event queue: those posted before the
     // seek come in before this mark (one of them once stopped a still on its key frame).
     ++d.seeksInFlight;
@@ -605,6 +620,18 @@ std::int64_t Player::lookUpPlace(std::int64_t ms) {
     d.lookedUpFor = ms;
     d.lookedUpPlace = place;
     return place;
+}
+
+// The media leaves the place its pictures showed (sought elsewhere, or stopped): the pictures it
+// shows from now on tell the position. Pictures of a stopped play can still be on their way; a
+// stop marks where they end in the event queue (a seek has its own mark).
+void Player::forgetShownPicture(bool stopped) {
+    Impl& d = *m_impl;
+    d.shownMs = -1;
+    if (!stopped) return;
+    ++d.stopsInFlight;
+    QMetaObject::invokeMethod(
+        &d.player, [this] { --m_impl->stopsInFlight; }, Qt::QueuedConnection);
 }
 
 // The place asked for while the media opened, once it plays or stands paused (it is the place

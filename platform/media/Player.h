@@ -106,6 +106,7 @@ private:
     void setUpStillAgain();
     bool endStillApproach();
     void pictureReceived(const QVideoFrame& frame);
+    void forgetShownPicture(bool stopped);
     void trace(const char* event, std::int64_t value) const;
 
     struct Impl;

@@ -1,5 +1,6 @@
 #include "video/player/HistoricalVideoWnd.h"
 
+#include <cmath>
 #include <cstdio>
 #include <exception>
 
@@ -329,7 +330,9 @@ void CHistoricalVideoWnd::ProcessVideoStop() {
 long CHistoricalVideoWnd::GetPlayerCurrentPosition() {
     const double seconds = m_pPlayer ? m_pPlayer->GetCurrentPosition() : 0.0;
     VXLogPPDebugF("Media player current position=%f", seconds);
-    return static_cast<long>(seconds * 1000);
+    // Rounded: the player's whole milliseconds come back through seconds a hair below (2.01 s is
+    // 2009.999... ms), and a line beginning at that millisecond would be marked a run late.
+    return std::lround(seconds * 1000);
 }
 
 long CHistoricalVideoWnd::GetPlayerSourceDuration() {

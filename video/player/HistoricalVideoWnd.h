@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/events/EventConsumer.h"
 #include "foundation/events/EventProducer.h"
@@ -31,6 +32,8 @@ enum : int {
 //
 // The window holds the playing range as indexes into the document (-1 for none), never as
 // references, so that reopening the document for another transcript leaves nothing dangling.
+class CVideoLocationDoc;
+
 class CHistoricalVideoWnd : public plat::ui::Window,
                             public IWmpClient,
                             public CEventConsumer,
@@ -165,6 +168,13 @@ private:
     // of that transcript follow (they compare the text when the kind is none).
     CContentId EventContentId() const;
     void ScanningStep();
+    // Whether the file is at the path; a path whose drive did not answer in time is noted in
+    // m_unanswered, to be probed again while scanning.
+    bool Present(const std::string& path);
+    // The unanswered paths probed again: true when one of them holds the file (it is loaded).
+    bool FoundAmongTheUnanswered();
+    // The find-video-file dialog for the file name member; true when the user chose a file.
+    bool AskUserForVideoFile(CVideoLocationDoc& locations, const std::string& guid);
     bool RunFindVideoFileDialog(const std::string& mediaLabel, const std::string& initialLocation,
                                 const std::string& fileName, FoundFile& found);
     void RegisterCommands();
@@ -195,6 +205,11 @@ private:
     std::string m_strMediaLabel;
     std::string m_strFileName;
     std::string m_strDesiredVideoPath;
+    // Paths of the search whose drive did not answer in time, in the search's order.
+    std::vector<std::string> m_unanswered;
+    // The search left the user's choice until the unanswered paths answer; the dialog is open.
+    bool m_bAskWhenAnswered = false;
+    bool m_bAsking = false;
     int m_nElapsed = 0;
     bool m_bRangeChanged = false;
     bool m_bStopRequested = false;

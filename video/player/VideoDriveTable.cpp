@@ -9,10 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -59,9 +60,19 @@ bool isMountPoint(const std::string& root) {
 // The probe wait of new tables.
 std::atomic<std::chrono::milliseconds::rep> g_defaultProbeWaitMs{150};
 
-// Roots being probed, so that a hung drive is not probed again and again by new threads.
+// A root whose probe has been out this long belongs to a drive that hangs (a dead network share,
+// a disc that does not spin up): it counts as gone until the probe returns. A drive that is only
+// slow on a busy machine answers in far less.
+constexpr std::chrono::seconds kGoneAfter{5};
+
+// Roots being probed, with the time their probe began, so that a hung drive is not probed again
+// and again by new threads.
 std::mutex g_probeMutex;
-std::set<std::string> g_probing;
+std::map<std::string, std::chrono::steady_clock::time_point> g_probing;
+// Answers of probes that came after their caller stopped waiting, by path, for the next probe.
+std::map<std::string, bool> g_lateAnswers;
+
+std::function<void(const std::string&)> g_probeDelay;
 
 // The path is the program's Windows-1252 text; the file on disk is named in UTF-8.
 bool regularFile(const std::string& path) {
@@ -76,6 +87,11 @@ CVideoDriveTable::CVideoDriveTable() : m_probeWait(g_defaultProbeWaitMs.load()) 
 
 void CVideoDriveTable::SetDefaultProbeWaitForTesting(std::chrono::milliseconds wait) {
     g_defaultProbeWaitMs = wait.count();
+}
+
+void CVideoDriveTable::SetProbeDelayForTesting(std::function<void(const std::string&)> delay) {
+    std::lock_guard<std::mutex> lock(g_probeMutex);
+    g_probeDelay = std::move(delay);
 }
 CVideoDriveTable::~CVideoDriveTable() = default;
 CVideoDriveTable::CVideoDriveTable(const CVideoDriveTable&) = default;
@@ -184,34 +200,58 @@ std::string CVideoDriveTable::ToLetterPath(const std::string& path) const {
     return std::string(1, static_cast<char>('a' + best)) + ":" + rest;
 }
 
-bool CVideoDriveTable::FileExists(const std::string& path) const {
+CVideoDriveTable::Presence CVideoDriveTable::Probe(const std::string& path) const {
     const std::string real = ToFileSystemPath(path);
-    if (real.empty()) return false;
+    if (real.empty()) return Presence::kAbsent;
     std::string root;
     if (const int d = DriveOf(path); IsLetterPath(path) && d >= 0) {
         const Drive& drive = m_drives[static_cast<std::size_t>(d)];
-        if (drive.mustBeMounted && !isMountPoint(drive.root)) return false;
+        if (drive.mustBeMounted && !isMountPoint(drive.root)) return Presence::kAbsent;
         root = drive.root;
     } else {
         root = real;
     }
-    // The stat runs on its own thread; a drive that hangs keeps that thread, not this one.
+    struct Pending {
+        std::promise<bool> answer;
+        bool abandoned = false;  // the caller stopped waiting: the answer goes to g_lateAnswers
+    };
+    auto pending = std::make_shared<Pending>();
+    std::future<bool> answer = pending->answer.get_future();
+    std::function<void(const std::string&)> delay;
     {
         std::lock_guard<std::mutex> lock(g_probeMutex);
-        if (g_probing.count(root) != 0) return false;
-        g_probing.insert(root);
-    }
-    auto result = std::make_shared<std::promise<bool>>();
-    std::future<bool> answer = result->get_future();
-    std::thread([result, real, root] {
-        const bool exists = regularFile(real);
-        {
-            // Released before the answer, so that the next probe of the root never sees it busy.
-            std::lock_guard<std::mutex> lock(g_probeMutex);
-            g_probing.erase(root);
+        if (const auto late = g_lateAnswers.find(real); late != g_lateAnswers.end()) {
+            const bool exists = late->second;
+            g_lateAnswers.erase(late);
+            return exists ? Presence::kPresent : Presence::kAbsent;
         }
-        result->set_value(exists);
+        if (const auto busy = g_probing.find(root); busy != g_probing.end()) {
+            const bool gone = std::chrono::steady_clock::now() - busy->second > kGoneAfter;
+            return gone ? Presence::kAbsent : Presence::kUnknown;
+        }
+        g_probing.emplace(root, std::chrono::steady_clock::now());
+        delay = g_probeDelay;
+    }
+    // The stat runs on its own thread; a drive that hangs keeps that thread, not this one.
+    std::thread([pending, real, root, delay] {
+        if (delay) delay(real);
+        const bool exists = regularFile(real);
+        // Under the lock: the root is free again before anyone hears the answer, and the answer
+        // goes either to the caller still waiting or to the next probe of the path.
+        std::lock_guard<std::mutex> lock(g_probeMutex);
+        g_probing.erase(root);
+        if (pending->abandoned)
+            g_lateAnswers[real] = exists;
+        else
+            pending->answer.set_value(exists);
     }).detach();
-    if (answer.wait_for(m_probeWait) != std::future_status::ready) return false;
-    return answer.get();
+    if (answer.wait_for(m_probeWait) != std::future_status::ready) {
+        std::lock_guard<std::mutex> lock(g_probeMutex);
+        // The answer may have come between the wait's end and the lock.
+        if (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            pending->abandoned = true;
+            return Presence::kUnknown;
+        }
+    }
+    return answer.get() ? Presence::kPresent : Presence::kAbsent;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,15 +50,25 @@ public:
     // paths as they are.
     std::string ToLetterPath(const std::string& path) const;
 
-    // Whether a regular file exists at the path (letter form or not). A probe that does not
-    // answer within a short time (a drive that hangs) counts as missing, and a root that is no
-    // longer mounted counts as missing: the user-interface thread never waits long.
-    virtual bool FileExists(const std::string& path) const;
-    // How long FileExists waits for a probe's answer (150 ms unless set; tests whose verdict is
+    // What a probe of a path found: the file is there, it is not, or the drive did not answer in
+    // time. A drive that has not answered for long counts as gone.
+    enum class Presence { kAbsent, kPresent, kUnknown };
+    // Whether a regular file exists at the path (letter form or not). A probe that does not answer
+    // within the probe wait (a slow or hung drive) is unknown: the user-interface thread never
+    // waits long. Its answer, when it comes, is kept for the next probe of the path; while it is
+    // outstanding, further probes of that drive are unknown at once, and once it has been out
+    // for several seconds the drive counts as gone (absent). A root that is no longer mounted is
+    // absent.
+    virtual Presence Probe(const std::string& path) const;
+    bool FileExists(const std::string& path) const { return Probe(path) == Presence::kPresent; }
+    // How long Probe waits for an answer (150 ms unless set; tests whose verdict is
     // not about a hung drive set it out of the way of a loaded machine).
     void SetProbeWait(std::chrono::milliseconds wait) { m_probeWait = wait; }
     // Tests that run the whole program: the probe wait of the tables made from now on.
     static void SetDefaultProbeWaitForTesting(std::chrono::milliseconds wait);
+    // Tests of a slow drive: run on the probe's thread before each look at the disk (none when
+    // empty).
+    static void SetProbeDelayForTesting(std::function<void(const std::string& path)> delay);
 
 private:
     struct Drive {

@@ -1,5 +1,6 @@
 // Finding the video file of the source to play: where the previous file was found, the folder
 // remembered for the transcript, the root of every searchable drive, and the user's choice.
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -71,9 +72,21 @@ std::string CHistoricalVideoWnd::LocationsPath() const {
     return (std::filesystem::path(folder) / CVideoLocationDoc::kFileName).string();
 }
 
+bool CHistoricalVideoWnd::Present(const std::string& path) {
+    const CVideoDriveTable::Presence presence = m_pDrives->Probe(path);
+    if (presence == CVideoDriveTable::Presence::kUnknown &&
+        std::find(m_unanswered.begin(), m_unanswered.end(), path) == m_unanswered.end()) {
+        VXLogPPDebugF("No answer in time for %s", path.c_str());
+        m_unanswered.push_back(path);
+    }
+    return presence == CVideoDriveTable::Presence::kPresent;
+}
+
 bool CHistoricalVideoWnd::FindDesiredVideoFile() {
     VXLogPPDebug("BOOL CHistoricalVideoWnd::FindDesiredVideoFile()");
-    if (m_pDrives->FileExists(m_strDesiredVideoPath)) return true;
+    m_unanswered.clear();
+    m_bAskWhenAnswered = false;
+    if (Present(m_strDesiredVideoPath)) return true;
 
     const std::string name = FileNameOf(m_strDesiredVideoPath);
     const std::string guid = m_pDocument ? m_pDocument->GetContentId().m_strId : std::string();
@@ -83,7 +96,7 @@ bool CHistoricalVideoWnd::FindDesiredVideoFile() {
         const char separator = SeparatorFor(folder);
         while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
         const std::string path = folder + separator + name;
-        if (m_pDrives->FileExists(path)) {
+        if (Present(path)) {
             m_strDesiredVideoPath = path;
             return true;
         }
@@ -94,7 +107,7 @@ bool CHistoricalVideoWnd::FindDesiredVideoFile() {
     int drive = first;
     do {
         const std::string root = std::string(1, static_cast<char>('a' + drive)) + ":\\";
-        if (m_pDrives->FileExists(root + name)) {
+        if (Present(root + name)) {
             m_strDesiredVideoPath = root + name;
             locations.SetLocation(guid, root);
             return true;
@@ -102,9 +115,22 @@ bool CHistoricalVideoWnd::FindDesiredVideoFile() {
         drive = NextValidDrive(drive);
     } while (drive != first);
 
+    // A drive that was only slow may hold the file: scanning asks it again, and the user is
+    // asked once every such drive has answered without it.
+    if (!m_unanswered.empty()) {
+        m_bAskWhenAnswered = true;
+        return false;
+    }
+    return AskUserForVideoFile(locations, guid);
+}
+
+bool CHistoricalVideoWnd::AskUserForVideoFile(CVideoLocationDoc& locations, const std::string& guid) {
     FoundFile found;
-    const bool chosen = m_findFileDialog ? m_findFileDialog(m_strMediaLabel, "C:\\", name, found)
-                                         : RunFindVideoFileDialog(m_strMediaLabel, "C:\\", name, found);
+    m_bAsking = true;
+    const bool chosen = m_findFileDialog
+                            ? m_findFileDialog(m_strMediaLabel, "C:\\", m_strFileName, found)
+                            : RunFindVideoFileDialog(m_strMediaLabel, "C:\\", m_strFileName, found);
+    m_bAsking = false;
     if (chosen) {
         locations.SetLocation(guid, found.folder);
         m_strDesiredVideoPath = found.fullPath;
@@ -161,8 +187,42 @@ void CHistoricalVideoWnd::StartScanningForDesiredVideoFile(PlayerState nextState
     invalidate();
 }
 
+bool CHistoricalVideoWnd::FoundAmongTheUnanswered() {
+    for (auto it = m_unanswered.begin(); it != m_unanswered.end();) {
+        switch (m_pDrives->Probe(*it)) {
+            case CVideoDriveTable::Presence::kPresent:
+                m_strDesiredVideoPath = *it;
+                m_unanswered.clear();
+                m_bAskWhenAnswered = false;
+                LoadDesiredVideoFile(kPlaying);
+                return true;
+            case CVideoDriveTable::Presence::kAbsent:
+                it = m_unanswered.erase(it);
+                break;
+            case CVideoDriveTable::Presence::kUnknown:
+                ++it;
+                break;
+        }
+    }
+    return false;
+}
+
 void CHistoricalVideoWnd::ScanningStep() {
-    if (m_pDrives->FileExists(m_strDesiredVideoPath)) {
+    // The timer goes on while the dialog is open; the dialog's answer decides.
+    if (m_bAsking) return;
+    if (FoundAmongTheUnanswered()) return;
+    if (m_bAskWhenAnswered && m_unanswered.empty()) {
+        m_bAskWhenAnswered = false;
+        const std::string guid = m_pDocument ? m_pDocument->GetContentId().m_strId : std::string();
+        CVideoLocationDoc locations(LocationsPath());
+        const std::string scanned = m_strDesiredVideoPath;
+        if (AskUserForVideoFile(locations, guid)) {
+            LoadDesiredVideoFile(kPlaying);
+            return;
+        }
+        m_strDesiredVideoPath = scanned;
+    }
+    if (Present(m_strDesiredVideoPath)) {
         LoadDesiredVideoFile(kPlaying);
         return;
     }

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QVideoWidget>
 #include <functional>
+#include <utility>
 
 #include "platform/media/Player.h"
 #include "tools/testsupport/QuietPlayer.h"
@@ -144,6 +145,31 @@ TEST_F(HistoricalVideoWndTest, TheWholeVideoPlaysAcrossBothFilesAndStopsAfterThe
     EXPECT_EQ(m_player->files, (std::vector<std::string>{"a.mpg", "b.mpg", "a.mpg"}));
     Tick(5);
     EXPECT_EQ(m_player->files.size(), 3u) << "nothing plays after the last file";
+}
+
+// The player at a line's very millisecond marks that line, though its place comes in seconds
+// (2.01 s is a hair below 2010 ms as a double): the picture there is the line's.
+TEST_F(HistoricalVideoWndTest, ThePlayerAtALinesMillisecondMarksThatLine) {
+    PutFile("c", "a.mpg");
+    testsupport::SyncDocument doc;
+    testsupport::SyncSource a;
+    a.source = "D:\\Depo\\a.mpg";
+    a.mediaLabel = "Tape 1";
+    a.lines = {{1, 1, 1000}, {1, 2, 2010}, {1, 3, 4060}, {1, 4, 8190}, {1, 5, 9000}, {1, 6, 9500}};
+    doc.sources = {a};
+    OpenDocument(doc);
+    CreateWindow();
+    m_wnd->Play(-1, -1, -1, -1, -1, -1);
+    m_player->duration = 10.0;
+    m_wnd->DurationRead(10.0);
+    ASSERT_EQ(State(), State::kPlaying);
+    for (const auto& [ms, index] : {std::pair{2010, 1}, {4060, 2}, {8190, 3}}) {
+        SCOPED_TRACE(ms);
+        AdvanceTo(ms / 1000.0);
+        EXPECT_EQ(m_wnd->GetPlayingLocation().m_nIndex, index);
+        EXPECT_EQ(m_wnd->GetPlayingLocation().m_nPosition, ms);
+        EXPECT_EQ(LastPlace().m_nLine, index + 2);
+    }
 }
 
 // A file that ends before its last lines were reached still rolls over to the next file.

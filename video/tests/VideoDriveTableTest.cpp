@@ -5,6 +5,7 @@
 
 #include "tools/testsupport/TestEnvironment.h"
 #include "video/player/VideoDriveTable.h"
+#include "video/tests/SlowProbe.h"
 
 namespace {
 
@@ -51,6 +52,46 @@ TEST(VideoDriveTable, ARootNoLongerMountedCountsAsMissing) {
     testsupport::writeFile(folder / "d\u00e9position.mpg", "video");
     EXPECT_TRUE(table.FileExists("e:\\d\xe9position.mpg"));
     EXPECT_TRUE(table.FileExists(folder.string() + "/d\xe9position.mpg"));
+}
+
+// A drive slower than the probe wait: the probe is unknown, not absent; the drive is not probed
+// again while it has not answered; its answer, once there, is the next probe's.
+TEST(VideoDriveTable, ASlowProbeIsUnknownAndItsAnswerComesToTheNextProbe) {
+    using Presence = CVideoDriveTable::Presence;
+    const auto folder = testsupport::makeTempDir("slow");
+    testsupport::writeFile(folder / "a.mpg", "video");
+    CVideoDriveTable table;
+    table.Set(4, folder.string(), CVideoDriveTable::kFixed);
+    table.SetProbeWait(std::chrono::milliseconds(1));
+    for (const auto& [name, answer] :
+         {std::pair{"a.mpg", Presence::kPresent}, std::pair{"b.mpg", Presence::kAbsent}}) {
+        SCOPED_TRACE(name);
+        videotest::SlowProbe slow((folder / name).string());
+        EXPECT_EQ(table.Probe(std::string("e:\\") + name), Presence::kUnknown);
+        EXPECT_EQ(table.Probe("e:\\c.mpg"), Presence::kUnknown) << "the drive has not answered yet";
+        EXPECT_FALSE(table.FileExists(std::string("e:\\") + name));
+        slow.Release();
+        Presence late = Presence::kUnknown;
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            late = table.Probe(std::string("e:\\") + name);
+            return late != Presence::kUnknown;
+        }));
+        EXPECT_EQ(late, answer);
+    }
+}
+
+// A drive that has not answered for seconds hangs: it counts as gone, and its probe thread is
+// not joined by another.
+TEST(VideoDriveTable, ADriveThatHangsCountsAsGone) {
+    using Presence = CVideoDriveTable::Presence;
+    const auto folder = testsupport::makeTempDir("hung");
+    testsupport::writeFile(folder / "a.mpg", "video");
+    CVideoDriveTable table;
+    table.Set(4, folder.string(), CVideoDriveTable::kFixed);
+    table.SetProbeWait(std::chrono::milliseconds(1));
+    videotest::SlowProbe hung((folder / "a.mpg").string());
+    EXPECT_EQ(table.Probe("e:\\a.mpg"), Presence::kUnknown);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return table.Probe("e:\\b.mpg") == Presence::kAbsent; }));
 }
 
 TEST(VideoDriveTable, CIsTheHomeFolder) {

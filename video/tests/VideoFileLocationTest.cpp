@@ -2,6 +2,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/ui/dialogs/FileDialog.h"
 #include "video/player/FindVideoFileDlg.h"
+#include "video/tests/SlowProbe.h"
 #include "video/tests/VideoPlayerFixture.h"
 
 using videotest::VideoPlayerFixture;
@@ -83,6 +84,45 @@ TEST_F(VideoFileLocationTest, WithoutASearchableDriveCIsTriedOnceThenTheUserIsAs
     EXPECT_EQ(driver.messageBoxes()[0].text, CHistoricalVideoWnd::kCouldNotFind);
     EXPECT_EQ(State(), State::kScanning);
     EXPECT_FALSE(m_player->isVisible());
+}
+
+// The remembered folder's drive answers only after the search stopped waiting for it (a busy
+// machine): the search asks the user for nothing while that answer is out, and scanning plays the
+// file from that folder once it comes. When the slow drive turns out not to hold the file, the
+// user is asked then.
+TEST_F(VideoFileLocationTest, ASlowDriveIsAskedAgainNotSkipped) {
+    for (const bool there : {true, false}) {
+        SCOPED_TRACE(there);
+        std::filesystem::remove_all(m_root / "e" / "depo");
+        if (there) PutFile("e", "depo/a.mpg");
+        std::filesystem::remove(LocationsFile());
+        Remember("e:\\depo");
+        videotest::SlowProbe slow((m_root / "e" / "depo" / "a.mpg").string());
+        m_drives->SetProbeWait(std::chrono::milliseconds(1));
+        plat::ui::TestDriver driver;  // Cancel
+        CreateWindow();
+        m_wnd->Play(-1, -1, -1, -1, -1, -1);
+        EXPECT_EQ(State(), State::kScanning);
+        Tick(4);  // each drive, and round again, while the answer is out
+        EXPECT_EQ(State(), State::kScanning);
+        EXPECT_TRUE(driver.dialogCaptions().empty()) << "asked for a file that may be there";
+        slow.Release();
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            Tick();
+            return State() != State::kScanning || !driver.dialogCaptions().empty();
+        }));
+        if (there) {
+            EXPECT_EQ(m_wnd->GetCurrentVideoPath(), "e:\\depo\\a.mpg");
+            EXPECT_EQ(State(), State::kWaitForDuration);
+            EXPECT_TRUE(driver.dialogCaptions().empty());
+        } else {
+            EXPECT_EQ(driver.dialogCaptions(), std::vector<std::string>{"Find Video File"});
+            EXPECT_EQ(State(), State::kScanning);
+            Tick(4);
+            EXPECT_EQ(driver.dialogCaptions().size(), 1u) << "asked once";
+        }
+        m_wnd.reset();
+    }
 }
 
 TEST_F(VideoFileLocationTest, TheDialogsFolderIsUsedAndRemembered) {

@@ -109,9 +109,9 @@ public:
 // A drive table over temporary folders that records every probe.
 class RecordingDrives : public CVideoDriveTable {
 public:
-    bool FileExists(const std::string& path) const override {
+    Presence Probe(const std::string& path) const override {
         probes.push_back(path);
-        return CVideoDriveTable::FileExists(path);
+        return CVideoDriveTable::Probe(path);
     }
     mutable std::vector<std::string> probes;
 };

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -209,6 +210,55 @@ TEST_F(PlayerTest, APlaceSoughtWhilePlayingIsWhereItPlaysOn) {
     }
 }
 
+// Playing, the position is not behind the picture the window has received: the owner that looks
+// at it after a picture follows that picture. The back end moves its position on from a timer of
+// the window thread, and a thread that was busy (here, held up for most of a second on one picture)
+// receives the pictures that came meanwhile before that timer has its turn. Sought or stopped
+// and started again, the position is the new play's, not that of the pictures before.
+TEST_F(PlayerTest, PlayingThePositionIsNotBehindThePictureShown) {
+    const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
+    std::string error;
+    ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 6.0, &error)) << error;
+    Recorder client;
+    Player player(&m_window, &client, kQuietPlayer);
+    player.move({0, 0, 320, 240});
+    qint64 shownMs = -1;
+    int pictures = 0;
+    bool heldUp = false;
+    std::vector<std::string> behind;
+    QVideoSink* sink = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>()->videoSink();
+    QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
+        if (frame.startTime() < 0 || player.playState() != 2) return;
+        shownMs = frame.startTime() / 1000;
+        ++pictures;
+        const qint64 position = std::llround(player.position() * 1000);
+        if (position < shownMs && behind.size() < 3)
+            behind.push_back(std::to_string(position) + " ms at the picture at " + std::to_string(shownMs) +
+                             " ms");
+        if (!heldUp && shownMs >= 1000) {
+            heldUp = true;
+            // The window thread busy, as on a loaded machine; the back end's threads play on.
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        }
+    });
+    player.setFile(path);
+    player.play();
+    ASSERT_TRUE(waitFor([&] { return shownMs >= 2500 || !client.errors.empty(); }));
+    ASSERT_TRUE(client.errors.empty()) << client.errors[0];
+    EXPECT_EQ(behind, std::vector<std::string>{});
+    EXPECT_GT(pictures, 10);
+
+    player.setPosition(0.5);
+    EXPECT_LE(player.position(), 0.5) << "sought back while playing";
+    ASSERT_TRUE(waitFor([&] { return (shownMs >= 1000 && shownMs < 2500) || player.playState() != 2; }));
+    player.stop();
+    player.play();
+    EXPECT_LT(player.position(), 0.5) << "stopped and played again: from the start";
+    pictures = 0;
+    ASSERT_TRUE(waitFor([&] { return pictures >= 10 || !client.errors.empty(); }));
+    EXPECT_EQ(behind, std::vector<std::string>{});
+}
+
 // A place asked for while the file still opens (the player window seeks to a line's time right
 // after it sets the file) is where the video starts, not its beginning. The place the back end is
 // sent for it is read from the file (the first time, with the clip module bound on the way): read
@@ -349,8 +399,11 @@ TEST_F(PlayerTest, MediaStartedOnceMoreStartsFromThePlaceAskedFor) {
         Player player(&m_window, &client, {.noAudioDevice = true, .startRetryMs = 1});
         player.setFile(path);
         if (c.whilePaused) {
+            // Played until the back end has moved its own position on: its start is done (the
+            // player's position is the first picture's, 0.54 s, before that).
             player.play();
-            ASSERT_TRUE(waitFor([&] { return player.position() > 0.3 || !client.errors.empty(); }));
+            QMediaPlayer* backend = player.backendForTesting();
+            ASSERT_TRUE(waitFor([&] { return backend->position() > 300 || !client.errors.empty(); }));
             player.pause();
             ASSERT_TRUE(waitFor([&] { return player.playState() == 1; }));
         }

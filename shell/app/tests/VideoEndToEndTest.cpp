@@ -134,10 +134,14 @@ TEST(VideoEndToEnd, PlayVideoPlaysTheSampleDepositionInStepWithItsTranscript) {
         for (const long index : {2L, 4L}) {
             SCOPED_TRACE(index);
             ASSERT_TRUE(WaitFor([player, index] { return player->GetCurrentIndex() >= index; }));
-            const CVideoLocation& reached = locations[static_cast<std::size_t>(player->GetCurrentIndex())];
-            EXPECT_GE(player->GetPlayerCurrentPosition(), reached.m_nPosition)
-                << "not before the video is there";
-            EXPECT_LT(player->GetPlayerCurrentPosition(), reached.m_nPosition + 1500) << "nor long after";
+            // The line at the position the player window's timer followed last (the position
+            // itself moves on between that run and this look, the more so on a loaded machine).
+            const auto current = static_cast<std::size_t>(player->GetCurrentIndex());
+            const CVideoLocation& reached = locations[current];
+            const long followed = player->GetPlayingLocation().m_nPosition;
+            EXPECT_GE(followed, reached.m_nPosition) << "not before the video is there";
+            ASSERT_LT(current + 1, locations.size());
+            EXPECT_LT(followed, locations[current + 1].m_nPosition) << "nor after the next line begins";
             ASSERT_TRUE(view->IsHitBlockShown());
             EXPECT_EQ(static_cast<int>(view->GetHitBlock().GetStart().GetPage()), reached.m_nPage);
             EXPECT_EQ(static_cast<int>(view->GetHitBlock().GetStart().GetLine()), reached.m_nLine + 1);
@@ -390,13 +394,43 @@ TEST(VideoEndToEnd, PlayVideoStartsNoLaterThanTheFirstLine) {
 
 namespace {
 
-// What the picture showed while the video played: each picture's time, and the line the
-// transcript marked as it came.
+// What the picture showed while the video played: each picture's time, and how many runs of the
+// player window's timer (the transcript follows the player's position on it) had begun before it.
 struct ShownPicture {
     long ms = 0;
-    int markedPage = -1;
-    int markedLine = -1;
-    std::size_t slice = 0;  // the test's wait slice it came in
+    std::size_t runsBefore = 0;
+};
+
+// The transcript's marking as one run of the timer left it: the line marked, and the player's
+// position that run followed.
+struct Marking {
+    int page = -1;
+    int line = -1;
+    long position = -1;
+};
+
+// Records, as each run of a window's timer begins, the marking the run before left.
+class MarkingRecorder : public QObject {
+public:
+    MarkingRecorder(QWidget* timed, std::function<Marking()> marking)
+        : m_timed(timed), m_marking(std::move(marking)) {
+        m_timed->installEventFilter(this);
+    }
+    ~MarkingRecorder() override {
+        if (m_timed) m_timed->removeEventFilter(this);
+    }
+    // after[r]: the marking after run r (run 0 is the time before the first).
+    std::vector<Marking> after;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_timed && event->type() == QEvent::Timer) after.push_back(m_marking());
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_timed;
+    std::function<Marking()> m_marking;
 };
 
 // The locations whose line is spoken at some time within `slack` ms of `ms`: the line spoken at
@@ -412,6 +446,14 @@ std::vector<const CVideoLocation*> LinesSpokenAround(const std::vector<CVideoLoc
     return lines;
 }
 
+// The synchronised line spoken at `ms`, or null before the first.
+const CVideoLocation* LineSpokenAt(const std::vector<CVideoLocation>& locations, long ms) {
+    const CVideoLocation* spoken = nullptr;
+    for (const CVideoLocation& location : locations)
+        if (location.m_nPosition <= ms) spoken = &location;
+    return spoken;
+}
+
 }  // namespace
 
 // Ten seconds of Play Video on the deposition's page: neither the player's position nor the
@@ -421,8 +463,6 @@ std::vector<const CVideoLocation*> LinesSpokenAround(const std::vector<CVideoLoc
 // kept the later line marked.)
 TEST(VideoEndToEnd, TenSecondsOfPlayNeverGoBackAndTheMarkedLineIsThePictures) {
     std::vector<ShownPicture> shown;  // outlives the viewer and its picture
-    // For each slice of the wait, whether the program's events stood still before it (see below).
-    std::vector<bool> stalled;
     VesseyVideo viewer;
     if (!plat::media::Player::backendAvailable()) GTEST_SKIP() << "Qt reports no multimedia back end";
     ASSERT_TRUE(viewer.Ready());
@@ -437,17 +477,19 @@ TEST(VideoEndToEnd, TenSecondsOfPlayNeverGoBackAndTheMarkedLineIsThePictures) {
     ASSERT_NE(player, nullptr);
     const std::vector<CVideoLocation>& locations = pane->GetDocument().GetVideoLocations();
     ASSERT_GT(locations.size(), 20u);
+    MarkingRecorder markings(ui::widgetOf(player), [view, player] {
+        Marking marking;
+        if (view->IsHitBlockShown()) {
+            marking.page = static_cast<int>(view->GetHitBlock().GetStart().GetPage());
+            marking.line = static_cast<int>(view->GetHitBlock().GetStart().GetLine());
+        }
+        marking.position = player->GetPlayingLocation().m_nPosition;
+        return marking;
+    });
     QVideoSink* sink = PictureOf(*pane)->videoSink();
     QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
         if (frame.startTime() < 0) return;
-        ShownPicture picture;
-        picture.ms = static_cast<long>(frame.startTime() / 1000);
-        if (view->IsHitBlockShown()) {
-            picture.markedPage = static_cast<int>(view->GetHitBlock().GetStart().GetPage());
-            picture.markedLine = static_cast<int>(view->GetHitBlock().GetStart().GetLine());
-        }
-        picture.slice = stalled.size();
-        shown.push_back(picture);
+        shown.push_back(ShownPicture{static_cast<long>(frame.startTime() / 1000), markings.after.size()});
     });
 
     // The player's position, from the moment the picture shows the first line until it shows the
@@ -457,11 +499,7 @@ TEST(VideoEndToEnd, TenSecondsOfPlayNeverGoBackAndTheMarkedLineIsThePictures) {
     long lastPosition = -1;
     std::string wentBack;
     ASSERT_TRUE(WaitFor([player] { return player->GetPlayerState() == CHistoricalVideoWnd::kPlaying; }));
-    auto look = std::chrono::steady_clock::now();
     const bool played = WaitFor([&] {
-        const auto now = std::chrono::steady_clock::now();
-        stalled.push_back(now - look > std::chrono::milliseconds(200));
-        look = now;
         if (!shown.empty() && shown.back().ms >= firstLine) {
             const long position = player->GetPlayerCurrentPosition();
             if (position < lastPosition && wentBack.empty())
@@ -473,32 +511,37 @@ TEST(VideoEndToEnd, TenSecondsOfPlayNeverGoBackAndTheMarkedLineIsThePictures) {
     EXPECT_TRUE(played) << "the picture reached only " << (shown.empty() ? -1 : shown.back().ms) << " ms";
     EXPECT_EQ(player->GetPlayerState(), CHistoricalVideoWnd::kPlaying);
     EXPECT_EQ(wentBack, "") << "the player's position went back";
+    // The run of the timer after the last picture, so that every picture has a marking after it.
+    const std::size_t pictures = shown.size();
+    const std::size_t runs = shown.empty() ? 0 : shown.back().runsBefore + 2;
+    ASSERT_TRUE(WaitFor([&] { return markings.after.size() >= runs; }));
 
-    // The pictures from the first line's on: none earlier than the one before, and each showing
-    // the line the transcript marks, give or take half a second (the transcript follows the
-    // player's position on a timer; lines are half a second and longer). Not the pictures that
-    // came in while the program's events stood still (a loaded machine stopped the process for
-    // two seconds, and the pictures of those seconds came in at once, before the transcript's
-    // timer had its turn): only the picture order is asked of them.
+    // The pictures from the first line's on: none earlier than the one before. Each is judged by
+    // the marking the next run of the timer made after it came (a loaded machine may hand over a
+    // second of pictures at once, before the timer has its turn): that run marks the line spoken
+    // at the position it followed, and that position is not behind the picture (a busy window
+    // thread receives the pictures of a second at once, before the back end has moved its
+    // position on: the player's position is that of the picture shown).
     std::size_t from = 0;
     while (from < shown.size() && shown[from].ms < firstLine) ++from;
-    ASSERT_LT(from, shown.size());
+    ASSERT_LT(from, pictures);
     int disagreements = 0, judged = 0;
-    for (std::size_t i = from; i < shown.size(); ++i) {
+    for (std::size_t i = from; i < pictures; ++i) {
         const ShownPicture& picture = shown[i];
         if (i > from && picture.ms < shown[i - 1].ms) {
             ADD_FAILURE() << "the picture went back from " << shown[i - 1].ms << " ms to " << picture.ms
                           << " ms";
         }
-        if (picture.slice >= stalled.size() || stalled[picture.slice]) continue;
+        const Marking& next = markings.after.at(picture.runsBefore + 1);
         ++judged;
-        bool agrees = false;
-        for (const CVideoLocation* line : LinesSpokenAround(locations, picture.ms, 500))
-            agrees =
-                agrees || (picture.markedPage == line->m_nPage && picture.markedLine == line->m_nLine + 1);
-        if (!agrees && ++disagreements <= 3) {
-            ADD_FAILURE() << "the picture at " << picture.ms << " ms with page index " << picture.markedPage
-                          << ", line " << picture.markedLine << " marked";
+        // Before the first line's time the first line stands marked, as Play marked it.
+        const CVideoLocation* spoken = LineSpokenAt(locations, next.position);
+        if (spoken == nullptr) spoken = &locations[0];
+        const bool followsThePosition = next.page == spoken->m_nPage && next.line == spoken->m_nLine + 1;
+        const bool notBehindThePicture = next.position >= picture.ms;
+        if ((!followsThePosition || !notBehindThePicture) && ++disagreements <= 3) {
+            ADD_FAILURE() << "the picture at " << picture.ms << " ms, then page index " << next.page
+                          << ", line " << next.line << " marked at the position " << next.position << " ms";
         }
     }
     EXPECT_EQ(disagreements, 0);
