@@ -65,14 +65,22 @@ std::atomic<std::chrono::milliseconds::rep> g_defaultProbeWaitMs{150};
 // slow on a busy machine answers in far less.
 constexpr std::chrono::seconds kGoneAfter{5};
 
-// Roots being probed, with the time their probe began, so that a hung drive is not probed again
-// and again by new threads.
-std::mutex g_probeMutex;
-std::map<std::string, std::chrono::steady_clock::time_point> g_probing;
-// Answers of probes that came after their caller stopped waiting, by path, for the next probe.
-std::map<std::string, bool> g_lateAnswers;
+// What the probes share. It is never destroyed: the thread of a probe whose drive hangs may
+// still run as the program exits, and finds it whole.
+struct Probes {
+    std::mutex mutex;
+    // Roots being probed, with the time their probe began, so that a hung drive is not probed
+    // again and again by new threads.
+    std::map<std::string, std::chrono::steady_clock::time_point> probing;
+    // Answers of probes that came after their caller stopped waiting, by path, for the next probe.
+    std::map<std::string, bool> lateAnswers;
+    std::function<void(const std::string&)> delay;  // tests of a slow drive
+};
 
-std::function<void(const std::string&)> g_probeDelay;
+Probes& probes() {
+    static Probes* const shared = new Probes;
+    return *shared;
+}
 
 // The path is the program's Windows-1252 text; the file on disk is named in UTF-8.
 bool regularFile(const std::string& path) {
@@ -90,8 +98,9 @@ void CVideoDriveTable::SetDefaultProbeWaitForTesting(std::chrono::milliseconds w
 }
 
 void CVideoDriveTable::SetProbeDelayForTesting(std::function<void(const std::string&)> delay) {
-    std::lock_guard<std::mutex> lock(g_probeMutex);
-    g_probeDelay = std::move(delay);
+    Probes& shared = probes();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.delay = std::move(delay);
 }
 CVideoDriveTable::~CVideoDriveTable() = default;
 CVideoDriveTable::CVideoDriveTable(const CVideoDriveTable&) = default;
@@ -213,40 +222,41 @@ CVideoDriveTable::Presence CVideoDriveTable::Probe(const std::string& path) cons
     }
     struct Pending {
         std::promise<bool> answer;
-        bool abandoned = false;  // the caller stopped waiting: the answer goes to g_lateAnswers
+        bool abandoned = false;  // the caller stopped waiting: the answer goes to lateAnswers
     };
     auto pending = std::make_shared<Pending>();
     std::future<bool> answer = pending->answer.get_future();
     std::function<void(const std::string&)> delay;
+    Probes& shared = probes();
     {
-        std::lock_guard<std::mutex> lock(g_probeMutex);
-        if (const auto late = g_lateAnswers.find(real); late != g_lateAnswers.end()) {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        if (const auto late = shared.lateAnswers.find(real); late != shared.lateAnswers.end()) {
             const bool exists = late->second;
-            g_lateAnswers.erase(late);
+            shared.lateAnswers.erase(late);
             return exists ? Presence::kPresent : Presence::kAbsent;
         }
-        if (const auto busy = g_probing.find(root); busy != g_probing.end()) {
+        if (const auto busy = shared.probing.find(root); busy != shared.probing.end()) {
             const bool gone = std::chrono::steady_clock::now() - busy->second > kGoneAfter;
             return gone ? Presence::kAbsent : Presence::kUnknown;
         }
-        g_probing.emplace(root, std::chrono::steady_clock::now());
-        delay = g_probeDelay;
+        shared.probing.emplace(root, std::chrono::steady_clock::now());
+        delay = shared.delay;
     }
     // The stat runs on its own thread; a drive that hangs keeps that thread, not this one.
-    std::thread([pending, real, root, delay] {
+    std::thread([pending, real, root, delay, &shared] {
         if (delay) delay(real);
         const bool exists = regularFile(real);
         // Under the lock: the root is free again before anyone hears the answer, and the answer
         // goes either to the caller still waiting or to the next probe of the path.
-        std::lock_guard<std::mutex> lock(g_probeMutex);
-        g_probing.erase(root);
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        shared.probing.erase(root);
         if (pending->abandoned)
-            g_lateAnswers[real] = exists;
+            shared.lateAnswers[real] = exists;
         else
             pending->answer.set_value(exists);
     }).detach();
     if (answer.wait_for(m_probeWait) != std::future_status::ready) {
-        std::lock_guard<std::mutex> lock(g_probeMutex);
+        std::lock_guard<std::mutex> lock(shared.mutex);
         // The answer may have come between the wait's end and the lock.
         if (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             pending->abandoned = true;
