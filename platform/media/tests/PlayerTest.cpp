@@ -223,12 +223,17 @@ TEST_F(PlayerTest, PlayingThePositionIsNotBehindThePictureShown) {
     Player player(&m_window, &client, kQuietPlayer);
     player.move({0, 0, 320, 240});
     qint64 shownMs = -1;
+    // After a seek back or a stop, pictures of the play before (from here on) may still come in;
+    // the new play's first picture is earlier. -1: every picture is the play's.
+    qint64 playBeforeFrom = -1;
     int pictures = 0;
     bool heldUp = false;
     std::vector<std::string> behind;
     QVideoSink* sink = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>()->videoSink();
     QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
         if (frame.startTime() < 0 || player.playState() != 2) return;
+        if (playBeforeFrom >= 0 && frame.startTime() / 1000 >= playBeforeFrom) return;
+        playBeforeFrom = -1;
         shownMs = frame.startTime() / 1000;
         ++pictures;
         const qint64 position = std::llround(player.position() * 1000);
@@ -248,9 +253,11 @@ TEST_F(PlayerTest, PlayingThePositionIsNotBehindThePictureShown) {
     EXPECT_EQ(behind, std::vector<std::string>{});
     EXPECT_GT(pictures, 10);
 
+    playBeforeFrom = shownMs;
     player.setPosition(0.5);
     EXPECT_LE(player.position(), 0.5) << "sought back while playing";
     ASSERT_TRUE(waitFor([&] { return (shownMs >= 1000 && shownMs < 2500) || player.playState() != 2; }));
+    playBeforeFrom = shownMs;
     player.stop();
     player.play();
     EXPECT_LT(player.position(), 0.5) << "stopped and played again: from the start";
