@@ -66,14 +66,15 @@ TEST(VideoDriveTable, ASlowProbeIsUnknownAndItsAnswerComesToTheNextProbe) {
     for (const auto& [name, answer] :
          {std::pair{"a.mpg", Presence::kPresent}, std::pair{"b.mpg", Presence::kAbsent}}) {
         SCOPED_TRACE(name);
+        const std::string path = std::string("e:\\") + name;
         videotest::SlowProbe slow((folder / name).string());
-        EXPECT_EQ(table.Probe(std::string("e:\\") + name), Presence::kUnknown);
+        EXPECT_EQ(table.Probe(path), Presence::kUnknown);
         EXPECT_EQ(table.Probe("e:\\c.mpg"), Presence::kUnknown) << "the drive has not answered yet";
-        EXPECT_FALSE(table.FileExists(std::string("e:\\") + name));
+        EXPECT_FALSE(table.FileExists(path));
         slow.Release();
         Presence late = Presence::kUnknown;
         EXPECT_TRUE(testsupport::waitUntil([&] {
-            late = table.Probe(std::string("e:\\") + name);
+            late = table.Probe(path);
             return late != Presence::kUnknown;
         }));
         EXPECT_EQ(late, answer);
