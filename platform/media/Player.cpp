@@ -129,6 +129,13 @@ struct Player::Impl {
     // yet: the pictures received until it has are of the play before.
     qint64 shownMs = -1;
     int stopsInFlight = 0;
+    // Sought while the media has a picture, until the window receives the new play's first
+    // picture (see kFirstPicturesWithin) or the back end's position has passed them: the place
+    // asked for (ms); -1 otherwise. Meanwhile the position is not past that place (the back end's
+    // clock runs on from the seek before it has decoded a picture, on a loaded machine for a line
+    // and more), and a picture outside them, one of the play before received late, is not taken
+    // for the play's (it put the position ahead of where the play went on).
+    qint64 awaitedPlace = -1;
     // A position sought while paused: the position until the media plays, stops or changes. The
     // FFmpeg back end starts the picture of an MPEG program stream (sought by its bytes) at the
     // first key frame after the place it reaches, and then reports either the place asked for or
@@ -203,6 +210,11 @@ constexpr qint64 kPlayedOn = 250;
 // that place (ms): the window's place lags the pictures by a few at most. The window can receive
 // one of the last pictures of a play after the media was stopped and sought elsewhere.
 constexpr qint64 kPictureAhead = 1000;
+
+// The new play's first pictures after a seek lie from where the back end was sent to this far past
+// the place asked for (ms): the FFmpeg back end starts a program stream at the key frame after the
+// place it reaches, a few pictures on.
+constexpr qint64 kFirstPicturesWithin = 500;
 
 // How often a still is set up once more when the back end reports the media's end on its way: an
 // end of the play before comes once or twice; more are the still's own (a place after the last
@@ -294,8 +306,12 @@ Player::Player(plat::ui::Window* parent, PlayerClient* client, const PlayerOptio
                          }
                          reportState(stateCode(state));
                      });
-    QObject::connect(&d.player, &QMediaPlayer::positionChanged, &d.player, [this](qint64) {
-        if (m_impl->startWatch.isActive() && playedOn()) m_impl->startWatch.stop();
+    QObject::connect(&d.player, &QMediaPlayer::positionChanged, &d.player, [this](qint64 ms) {
+        Impl& impl = *m_impl;
+        if (impl.startWatch.isActive() && playedOn()) impl.startWatch.stop();
+        // Pictures the window never received (dropped on a loaded machine) do not hold the
+        // position at the place sought.
+        if (impl.awaitedPlace >= 0 && ms > firstPicturesEnd()) impl.awaitedPlace = -1;
     });
     QObject::connect(&d.player, &QMediaPlayer::durationChanged, &d.player, [this](qint64 length) {
         Impl& impl = *m_impl;
@@ -331,9 +347,12 @@ void Player::reportSoundUnavailable() {
 void Player::pictureReceived(const QVideoFrame& frame) {
     Impl& d = *m_impl;
     trace("picture", frame.isValid() ? frame.startTime() / 1000 : -1);
-    if (frame.startTime() >= 0 && d.seeksInFlight == 0 && d.stopsInFlight == 0 && !d.still &&
-        d.player.playbackState() == QMediaPlayer::PlayingState)
-        d.shownMs = std::max(d.shownMs, frame.startTime() / 1000);
+    if (frame.startTime() >= 0 && d.seeksInFlight == 0 && d.stopsInFlight == 0) {
+        const qint64 ms = frame.startTime() / 1000;
+        if (d.awaitedPlace >= 0 && ms >= d.playedFrom && ms <= firstPicturesEnd()) d.awaitedPlace = -1;
+        if (d.awaitedPlace < 0 && !d.still && d.player.playbackState() == QMediaPlayer::PlayingState)
+            d.shownMs = std::max(d.shownMs, ms);
+    }
     if (d.stillPlace < 0 || d.seeksInFlight > 0 || frame.startTime() < 0) return;
     if (frame.startTime() > (d.player.position() + kPictureAhead) * 1000) return;
     if (d.approachWaits) {
@@ -462,6 +481,7 @@ void Player::setFile(const std::string& path) {
     d.file = path;
     d.pendingPosition = -1;
     d.lookedUpFor = -1;
+    d.awaitedPlace = -1;
     d.startFailed = false;
     d.soughtWhilePaused = -1;
     d.mediaStarted = false;
@@ -557,7 +577,13 @@ double Player::position() const {
     // Playing, not behind the picture the window shows: the back end moves its position on from a
     // timer on the window thread, which a busy thread runs after the pictures that came meanwhile
     // (on a loaded machine a second of them, and the owner followed the place a line behind).
-    if (d.player.playbackState() == QMediaPlayer::PlayingState && !d.still) ms = std::max(ms, d.shownMs);
+    // Sought, not past the place asked for until the play's first picture is shown.
+    if (d.player.playbackState() == QMediaPlayer::PlayingState && !d.still) {
+        if (d.awaitedPlace >= 0 && ms <= firstPicturesEnd())
+            ms = std::min(ms, d.awaitedPlace);
+        else
+            ms = std::max(ms, d.shownMs);
+    }
     return static_cast<double>(ms) / 1000.0;
 }
 
@@ -600,6 +626,7 @@ void Player::seekBackend(std::int64_t ms) {
     d.playedFrom = std::max<qint64>(0, place);
     trace("back end sought", d.playedFrom);
     forgetShownPicture(false);
+    d.awaitedPlace = d.video && d.player.hasVideo() ? ms : -1;
     // The back end's pictures reach the window through the event queue: those posted before the
     // seek come in before this mark (one of them once stopped a still on its key frame).
     ++d.seeksInFlight;
@@ -629,9 +656,16 @@ void Player::forgetShownPicture(bool stopped) {
     Impl& d = *m_impl;
     d.shownMs = -1;
     if (!stopped) return;
+    d.awaitedPlace = -1;
     ++d.stopsInFlight;
     QMetaObject::invokeMethod(
         &d.player, [this] { --m_impl->stopsInFlight; }, Qt::QueuedConnection);
+}
+
+// Where the new play's first pictures after a seek end (ms; see kFirstPicturesWithin).
+std::int64_t Player::firstPicturesEnd() const {
+    const Impl& d = *m_impl;
+    return std::max(d.awaitedPlace, d.playedFrom) + kFirstPicturesWithin;
 }
 
 // The place asked for while the media opened, once it plays or stands paused (it is the place

@@ -107,6 +107,7 @@ private:
     bool endStillApproach();
     void pictureReceived(const QVideoFrame& frame);
     void forgetShownPicture(bool stopped);
+    std::int64_t firstPicturesEnd() const;
     void trace(const char* event, std::int64_t value) const;
 
     struct Impl;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QAudioDevice>
+#include <QEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMediaDevices>
@@ -72,6 +73,21 @@ bool waitFor(const std::function<bool()>& condition) {
 }
 
 using testsupport::kQuietPlayer;
+
+// Swallows the events of an object that a test says to hold back, for as long as it lives.
+class EventGate : public QObject {
+public:
+    EventGate(QObject* target, std::function<bool(QEvent*)> holds)
+        : m_target(target), m_holds(std::move(holds)) {
+        m_target->installEventFilter(this);
+    }
+    ~EventGate() override { m_target->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override { return m_holds(event); }
+
+private:
+    QObject* m_target;
+    std::function<bool(QEvent*)> m_holds;
+};
 
 // The longest step from one picture to the next within a play (microseconds): a few pictures at
 // 25 a second, which the back end may drop; one it shows once on its way to a place stands more
@@ -264,6 +280,114 @@ TEST_F(PlayerTest, PlayingThePositionIsNotBehindThePictureShown) {
     pictures = 0;
     ASSERT_TRUE(waitFor([&] { return pictures >= 10 || !client.errors.empty(); }));
     EXPECT_EQ(behind, std::vector<std::string>{});
+}
+
+// Sought while playing, the back end's position runs on from the seek before the window has
+// received a picture of the place: on a loaded machine the pictures come late, and the position
+// marked a later line than the one sought while the picture still showed the play before. Until
+// the play's first picture is shown the position stands at the place asked for; once the back
+// end has played past its first pictures (the window never received them) it follows the back
+// end. A picture of the play before, received after the seek, is not taken for the play's: the
+// position it set stood ahead of where the play went on.
+TEST_F(PlayerTest, SoughtWhilePlayingThePositionWaitsForThePlacesPicture) {
+    const std::string path = (testsupport::makeTempDir("media") / "clip.mpg").string();
+    std::string error;
+    ASSERT_TRUE(testsupport::writeMediaClip(path, ClipFormat::Mpeg, 8.0, &error)) << error;
+    enum class Order { PicturesHeldBack, APictureOfThePlayBefore };
+    for (Order order : {Order::PicturesHeldBack, Order::APictureOfThePlayBefore}) {
+        SCOPED_TRACE(order == Order::PicturesHeldBack ? "pictures held back"
+                                                      : "a picture of the play before");
+        Recorder client;
+        Player player(&m_window, &client, kQuietPlayer);
+        player.move({0, 0, 320, 240});
+        QVideoFrame lastShown;
+        // The position at each picture received after the seek, made before the player (see above).
+        std::vector<std::pair<qint64, double>> after;
+        bool sought = false;
+        QVideoSink* sink = plat::ui::widgetOf(&m_window)->findChild<QVideoWidget*>()->videoSink();
+        const auto connection =
+            QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&](const QVideoFrame& frame) {
+                if (frame.startTime() < 0) return;
+                if (sought)
+                    after.emplace_back(frame.startTime() / 1000, player.position());
+                else
+                    lastShown = frame;
+            });
+        const auto record = [&] {
+            std::string text;
+            for (const auto& [ms, position] : after)
+                text += " " + std::to_string(ms) + "@" + std::to_string(std::llround(position * 1000));
+            return text;
+        };
+        player.setFile(path);
+        player.play();
+        ASSERT_TRUE(waitFor([&] {
+            return (lastShown.isValid() && lastShown.startTime() >= 3'000'000) || !client.errors.empty();
+        }));
+        ASSERT_TRUE(client.errors.empty()) << client.errors[0];
+        const double before = player.position();
+        QMediaPlayer* backend = player.backendForTesting();
+        sought = true;
+        player.setPosition(1.0);
+        if (order == Order::PicturesHeldBack) {
+            // The pictures reach the player through its back end's event queue; from the seek's
+            // own mark on they are held back while the back end's position runs on.
+            bool holding = false;
+            EventGate gate(backend,
+                           [&](QEvent* event) { return holding && event->type() == QEvent::MetaCall; });
+            QMetaObject::invokeMethod(
+                backend, [&] { holding = true; }, Qt::QueuedConnection);
+            std::vector<std::pair<qint64, double>> ticks;  // the back end's position, the player's
+            const auto tick = QObject::connect(backend, &QMediaPlayer::positionChanged, backend,
+                                               [&](qint64 ms) { ticks.emplace_back(ms, player.position()); });
+            ASSERT_TRUE(waitFor(
+                [&] { return player.playState() != 2 || (!ticks.empty() && ticks.back().first > 1'700); }));
+            QObject::disconnect(tick);
+            holding = false;
+            int within = 0;
+            for (const auto& [backendMs, position] : ticks) {
+                if (backendMs >= 1'000 && backendMs <= 1'400) {
+                    ++within;
+                    EXPECT_DOUBLE_EQ(position, 1.0)
+                        << "no picture of the place is shown yet at " << backendMs;
+                }
+                if (backendMs > 1'600) {
+                    EXPECT_EQ(std::llround(position * 1000), backendMs) << "the back end played on";
+                }
+            }
+            EXPECT_GT(within, 0) << "the back end's position never ran past the place";
+            // The player has received none of the pictures so far.
+            after.clear();
+        } else {
+            // Received after the seek's own mark, as a picture the back end had decoded before.
+            // (A picture of its own: the sink passes over the one it holds.)
+            QVideoFrame late(lastShown.surfaceFormat());
+            late.setStartTime(lastShown.startTime() + 400'000);
+            QMetaObject::invokeMethod(
+                sink, [sink, late] { sink->setVideoFrame(late); }, Qt::QueuedConnection);
+        }
+        ASSERT_TRUE(waitFor([&] {
+            return player.playState() != 2 || std::any_of(after.begin(), after.end(), [](const auto& shown) {
+                       return shown.first >= 2'500 && shown.first < 2'900;
+                   });
+        })) << "pictures received after the seek:"
+            << record();
+        EXPECT_EQ(player.playState(), 2);
+        // The play's pictures, from where it went on: the position at each is not behind it, nor
+        // ahead of where the play went on from, and never goes back.
+        const auto first = std::find_if(after.begin(), after.end(), [](const auto& shown) {
+            return shown.first >= 500 && shown.first < 2'500;
+        });
+        ASSERT_NE(first, after.end()) << "pictures received after the seek:" << record();
+        double previous = 0;
+        for (auto it = first; it != after.end() && it->first < 2'500; ++it) {
+            EXPECT_GE(it->second * 1000 + 0.5, it->first) << "behind the picture; received:" << record();
+            EXPECT_LT(it->second, before) << "ahead of the play; received:" << record();
+            EXPECT_GE(it->second, previous) << "went back; received:" << record();
+            previous = it->second;
+        }
+        QObject::disconnect(connection);
+    }
 }
 
 // A place asked for while the file still opens (the player window seeks to a line's time right
