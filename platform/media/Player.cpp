@@ -106,10 +106,8 @@ struct Player::Impl {
     // The media has played since it was set (a stop does not change that).
     bool playedOnce = false;
     // Stopped media stands paused to show the picture at a place set meanwhile (see showStill);
-    // to the client it is stopped until it is played, paused or stopped. Paused media sought shows
-    // its picture the same way, and to the client it stays paused (`stillPaused`).
+    // to the client it is stopped until it is played, paused or stopped.
     bool still = false;
-    bool stillPaused = false;
     // A still is being stopped: the back end's stop is not told to the client, who heard the
     // still as stopped already (the client may set a new still when it hears a stop).
     bool stoppingStill = false;
@@ -490,7 +488,6 @@ void Player::setFile(const std::string& path) {
     d.playedOnce = false;
     endStillApproach();
     d.still = false;
-    d.stillPaused = false;
     d.startWatch.stop();
     reportSoundUnavailable();
     const QString name = QString::fromStdString(path);
@@ -521,7 +518,6 @@ void Player::play() {
     // A still on its way to its picture plays already: the client hears it now.
     const bool approaching = endStillApproach() && d.player.playbackState() == QMediaPlayer::PlayingState;
     d.still = false;
-    d.stillPaused = false;
     if (approaching) {
         d.soughtWhilePaused = -1;
         reportState(2);
@@ -546,17 +542,14 @@ void Player::pause() {
     Impl& d = *m_impl;
     trace("pause", 0);
     const bool standing = d.player.playbackState() == QMediaPlayer::PausedState;
-    const bool toldPaused = d.still && d.stillPaused;
     if (d.still && (!endStillApproach() || standing)) {
         // It stands paused already, at the place asked for or on its way there: now the client
-        // hears it (unless it heard it already).
+        // hears it.
         d.still = false;
-        d.stillPaused = false;
-        if (!toldPaused) reportState(1);
+        reportState(1);
         return;
     }
     d.still = false;
-    d.stillPaused = false;
     d.player.pause();
 }
 
@@ -569,9 +562,8 @@ void Player::stop() {
     endStillApproach();
     // A still was stopped to the client already: its stop is not told again. A client that hears
     // the stop of media that played may set a place, which makes a new still, at once.
-    d.stoppingStill = d.still && !d.stillPaused;
+    d.stoppingStill = d.still;
     d.still = false;
-    d.stillPaused = false;
     d.player.stop();
     d.stoppingStill = false;
 }
@@ -605,16 +597,6 @@ void Player::setPosition(double seconds) {
     const QMediaPlayer::MediaStatus status = d.player.mediaStatus();
     const QMediaPlayer::PlaybackState state = d.player.playbackState();
     if (d.video && d.playedOnce && (state == QMediaPlayer::StoppedState || d.still)) {
-        if (!d.still) d.stillPaused = false;
-        d.stillSetUpsAgain = 0;
-        showStill(ms);
-        return;
-    }
-    // Paused, the back end shows the key frame at or before the place sought (in a deposition up
-    // to a second, a line, before it): the picture at the place is shown as a still's is, and the
-    // client goes on hearing it paused.
-    if (d.video && d.mediaStarted && state == QMediaPlayer::PausedState && d.pendingPosition < 0) {
-        d.stillPaused = true;
         d.stillSetUpsAgain = 0;
         showStill(ms);
         return;
@@ -854,8 +836,7 @@ bool Player::isFullScreen() const {
 }
 
 int Player::playState() const {
-    if (m_impl->playingPending) return 0;
-    if (m_impl->still) return m_impl->stillPaused ? 1 : 0;
+    if (m_impl->playingPending || m_impl->still) return 0;
     return stateCode(m_impl->player.playbackState());
 }
 
