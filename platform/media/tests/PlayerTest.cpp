@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QAudioDevice>
-#include <QEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMediaDevices>
@@ -73,21 +72,6 @@ bool waitFor(const std::function<bool()>& condition) {
 }
 
 using testsupport::kQuietPlayer;
-
-// Swallows the events of an object that a test says to hold back, for as long as it lives.
-class EventGate : public QObject {
-public:
-    EventGate(QObject* target, std::function<bool(QEvent*)> holds)
-        : m_target(target), m_holds(std::move(holds)) {
-        m_target->installEventFilter(this);
-    }
-    ~EventGate() override { m_target->removeEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override { return m_holds(event); }
-
-private:
-    QObject* m_target;
-    std::function<bool(QEvent*)> m_holds;
-};
 
 // The longest step from one picture to the next within a play (microseconds): a few pictures at
 // 25 a second, which the back end may drop; one it shows once on its way to a place stands more
@@ -328,22 +312,19 @@ TEST_F(PlayerTest, SoughtWhilePlayingThePositionWaitsForThePlacesPicture) {
         const double before = player.position();
         QMediaPlayer* backend = player.backendForTesting();
         sought = true;
+        // The window is told of no picture from the seek on (the back end's threads decode them at
+        // once; held back any later, one of the place could be on its way already) while the back
+        // end's position runs on.
+        if (order == Order::PicturesHeldBack) sink->blockSignals(true);
         player.setPosition(1.0);
         if (order == Order::PicturesHeldBack) {
-            // The pictures reach the player through its back end's event queue; from the seek's
-            // own mark on they are held back while the back end's position runs on.
-            bool holding = false;
-            EventGate gate(backend,
-                           [&](QEvent* event) { return holding && event->type() == QEvent::MetaCall; });
-            QMetaObject::invokeMethod(
-                backend, [&] { holding = true; }, Qt::QueuedConnection);
             std::vector<std::pair<qint64, double>> ticks;  // the back end's position, the player's
             const auto tick = QObject::connect(backend, &QMediaPlayer::positionChanged, backend,
                                                [&](qint64 ms) { ticks.emplace_back(ms, player.position()); });
             ASSERT_TRUE(waitFor(
                 [&] { return player.playState() != 2 || (!ticks.empty() && ticks.back().first > 1'700); }));
             QObject::disconnect(tick);
-            holding = false;
+            sink->blockSignals(false);
             int within = 0;
             for (const auto& [backendMs, position] : ticks) {
                 if (backendMs >= 1'000 && backendMs <= 1'400) {
